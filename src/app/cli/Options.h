@@ -1,0 +1,24 @@
+#pragma once
+// The command line shared by the window and the headless receiver.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvel::app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string storage;             // --storage DIR; empty = documents folder + "Korvel/"
+    std::optional<int> port;         // --port N for this run
+    std::string serviceUrl;          // --service-url URL; empty = built-in service
+    std::vector<std::string> rest;   // arguments not consumed
+    std::string error;               // non-empty when the line could not be read
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+
+// Text printed by `korvel --help`.
+std::string usageText();
+
+}  // namespace korvel::app

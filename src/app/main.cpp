@@ -1,0 +1,41 @@
+// Program entry: picks the window, the headless receiver or a sub-command.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/Options.h"
+#include "app/cli/QrCommand.h"
+#include "app/gui/GuiMain.h"
+#include "app/headless/HeadlessMain.h"
+
+using namespace korvel::app;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string command;
+    if (!args.empty() && (args[0] == "qr" || args[0] == "export")) {
+        command = args[0];
+        args.erase(args.begin());
+    }
+    Options options = parseOptions(args);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "korvel: %s\n\n%s", options.error.c_str(), usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (command == "qr") return runQrCommand(options.rest, options);
+    if (command == "export") {
+        std::fprintf(stderr, "korvel export: not available in this build\n");
+        return 2;
+    }
+    if (!options.rest.empty()) {
+        std::fprintf(stderr, "korvel: unknown argument '%s'\n\n%s", options.rest[0].c_str(),
+                     usageText().c_str());
+        return 2;
+    }
+    if (options.headless) return runHeadless(argc, argv, options);
+    return runGui(argc, argv, options);
+}

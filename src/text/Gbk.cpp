@@ -1,0 +1,84 @@
+#include "text/Gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace korvel::text {
+namespace {
+
+// One converter per direction and thread: iconv_t carries state and
+// iconv_open is far too slow to pay on every barcode.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // skipLength(p, n): bytes to skip for an input character that cannot be converted.
+    template <typename Skip>
+    std::string run(std::string_view in, Skip skipLength) {
+        std::string out;
+        if (in.empty()) return out;
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        out.reserve(in.size() * 2);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buf[1024];
+        while (srcLeft > 0) {
+            char* dst = buf;
+            size_t dstLeft = sizeof buf;
+            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buf, dst - buf);
+            if (r != static_cast<size_t>(-1)) break;
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: replace one input character and go on.
+            size_t skip = skipLength(reinterpret_cast<const unsigned char*>(src), srcLeft);
+            out.push_back('?');
+            src += skip;
+            srcLeft -= skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+size_t skipGbk(const unsigned char* p, size_t n) {
+    // A lead byte followed by a valid trail byte is one (unmapped) character.
+    if (p[0] >= 0x81 && p[0] <= 0xFE && n >= 2 && p[1] >= 0x40 && p[1] != 0x7F && p[1] != 0xFF)
+        return 2;
+    return 1;
+}
+
+size_t skipUtf8(const unsigned char* p, size_t n) {
+    size_t len = 1;
+    if (p[0] >= 0xF0 && p[0] <= 0xF4) len = 4;
+    else if (p[0] >= 0xE0) len = 3;
+    else if (p[0] >= 0xC2 && p[0] <= 0xDF) len = 2;
+    if (len > n) return 1;
+    for (size_t i = 1; i < len; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 1;
+    return len;
+}
+
+}  // namespace
+
+std::string gbkToUtf8(std::string_view gbk) {
+    thread_local Converter c("UTF-8", "GBK");
+    return c.run(gbk, skipGbk);
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+    thread_local Converter c("GBK", "UTF-8");
+    return c.run(utf8, skipUtf8);
+}
+
+}  // namespace korvel::text
