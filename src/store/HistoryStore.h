@@ -1,0 +1,55 @@
+#pragma once
+// The barcode history: table tiaoma in <storage>/data/content.db, and the
+// writing operations the program needs. Text is GBK.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "store/BarcodeRecord.h"
+#include "store/SqliteDatabase.h"
+#include "store/StoreUi.h"
+
+namespace korvel::store {
+
+class HistoryStore {
+public:
+    explicit HistoryStore(SqliteDatabase& db, StoreUi* ui = nullptr);
+
+    // <storageFolder>/data/content.db
+    static std::filesystem::path databasePath(const std::filesystem::path& storageFolder);
+
+    // Creates the folders, opens (or creates) the file and the tables.
+    bool openOrCreate(const std::filesystem::path& storageFolder);
+
+    // Stores one record; `barcode` comes back without the input placeholder.
+    bool insertRecord(const std::string& date, const std::string& time, const std::string& user,
+                      std::string& barcode, const std::string& remark);
+    bool insertRecord(BarcodeRecord& record) {
+        return insertRecord(record.date, record.time, record.user, record.tiaoma, record.beizhu);
+    }
+
+    // Deletes the device's newest record holding the barcode, the barcode
+    // followed by "||拦截标记", or "来自APP[Korvel]:" followed by the barcode.
+    // True when the statement ran, whether or not a record matched.
+    bool deleteNewestMatching(const std::string& deviceId, const std::string& barcode);
+
+    // Stores a phone's upload: value lists of five SQL literals, joined by
+    // commas. All or nothing; a failure is shown to the user. True when
+    // records were added.
+    bool insertUploadBatch(const std::string& batchText, const std::string& deviceId);
+
+    // Runs a phone's change statements on table tiaoma; anything else is
+    // refused and nothing changes. True when they ran.
+    bool executeChangeStatements(const std::string& gbkSql);
+
+    // Rows in tiaoma, or -1 when they cannot be counted.
+    int64_t countRecords();
+
+private:
+    void reportBatchFailure(const std::string& gbkError);
+
+    SqliteDatabase& db_;
+    StoreUi* ui_;
+};
+
+}  // namespace korvel::store

@@ -1,0 +1,238 @@
+#include "store/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "store/RowChangeAuthorizer.h"
+#include "text/Gbk.h"
+
+namespace korvel::store {
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Most SQL and values are ASCII; they need no conversion.
+std::string toUtf8(std::string_view gbk) { return isAscii(gbk) ? std::string(gbk) : text::gbkToUtf8(gbk); }
+
+}  // namespace
+
+SqliteDatabase::~SqliteDatabase() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+bool SqliteDatabase::open(const std::string& path, const std::string& key, bool create) {
+    auto guard = lock();
+    ownError_.clear();
+    if (db_) {
+        ownError_ = "the database is already open";
+        return false;
+    }
+    if (!key.empty()) {
+        ownError_ = "this SQLite build cannot encipher a database";
+        return false;
+    }
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+
+    auto failOpen = [this](sqlite3* handle, int rc) {
+        ownError_ = text::utf8ToGbk(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        sqlite3_close(handle);
+        return false;
+    };
+    if (create && !existed) {
+        sqlite3* handle = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return failOpen(handle, rc);
+        sqlite3_close(handle);
+    }
+    sqlite3* handle = nullptr;
+    // One connection serves several threads: serialized mode.
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) return failOpen(handle, rc);
+    db_ = handle;
+    if (!existed) return true;
+    if (execUtf8("PRAGMA synchronous = OFF")) return true;
+    keepCurrentError();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+}
+
+bool SqliteDatabase::close() {
+    auto guard = lock();
+    ownError_.clear();
+    if (!db_) return false;
+    if (sqlite3_close(db_) != SQLITE_OK) {
+        // A cursor still holds a statement; the connection stays usable.
+        keepCurrentError();
+        return false;
+    }
+    db_ = nullptr;
+    return true;
+}
+
+bool SqliteDatabase::isOpen() const {
+    auto guard = lock();
+    return db_ != nullptr;
+}
+
+bool SqliteDatabase::execUtf8(const std::string& utf8Sql) {
+    if (!db_) return false;
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, utf8Sql.c_str(), nullptr, nullptr, &message);
+    const bool ok = rc == SQLITE_OK && message == nullptr;
+    sqlite3_free(message);
+    return ok;
+}
+
+bool SqliteDatabase::exec(std::string_view gbkSql) {
+    auto guard = lock();
+    ownError_.clear();
+    return execUtf8(toUtf8(gbkSql));
+}
+
+bool SqliteDatabase::exec(std::string_view gbkSql, const std::vector<std::string>& gbkParams) {
+    auto guard = lock();
+    ownError_.clear();
+    if (!db_) return false;
+    const std::string sql = toUtf8(gbkSql);
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
+        keepCurrentError();
+        return false;
+    }
+    SqliteCursor cursor(stmt, this);
+    // Parameters belong to one statement; a second one in the text is refused
+    // rather than run without them.
+    if (tail != nullptr && *tail != '\0') {
+        sqlite3_stmt* next = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
+        if (rc != SQLITE_OK) keepCurrentError();
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK) return false;
+        if (next != nullptr) {
+            ownError_ = "a statement with parameters must stand alone";
+            return false;
+        }
+    }
+    if (!stmt) {
+        ownError_ = "the text holds no statement";
+        return false;
+    }
+    if (static_cast<int>(gbkParams.size()) != sqlite3_bind_parameter_count(stmt)) {
+        ownError_ = "the statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                    " parameters, " + std::to_string(gbkParams.size()) + " given";
+        return false;
+    }
+    for (size_t i = 0; i < gbkParams.size(); ++i)
+        if (!cursor.bindText(static_cast<int>(i) + 1, gbkParams[i])) return false;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return true;
+        if (rc != SQLITE_ROW) {
+            keepCurrentError();
+            return false;
+        }
+    }
+}
+
+bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view table) {
+    auto guard = lock();
+    ownError_.clear();
+    if (!db_) return false;
+    // A savepoint works both alone and inside a transaction already open.
+    if (!execUtf8("SAVEPOINT korvel_row_changes")) return false;
+    RowChangeRules rules{toUtf8(table), false};
+    sqlite3_set_authorizer(db_, authorizeRowChange, &rules);
+    const std::string sql = toUtf8(gbkSql);
+    bool ok = true;
+    const char* rest = sql.c_str();
+    while (ok && *rest != '\0') {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        rules.sawTransaction = false;
+        if (sqlite3_prepare_v2(db_, rest, -1, &stmt, &tail) != SQLITE_OK) {
+            keepCurrentError();
+            ok = false;
+            break;
+        }
+        SqliteCursor cursor(stmt, this);
+        rest = tail;
+        if (!stmt || rules.sawTransaction) continue;  // blank, or BEGIN/COMMIT absorbed
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                keepCurrentError();
+                ok = false;
+                break;
+            }
+        }
+    }
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (ok && execUtf8("RELEASE korvel_row_changes")) return true;
+    if (ok) keepCurrentError();
+    execUtf8("ROLLBACK TO korvel_row_changes; RELEASE korvel_row_changes");
+    return false;
+}
+
+void SqliteDatabase::keepCurrentError() {
+    if (!db_) return;
+    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
+    if (message != "not an error") ownError_ = std::move(message);
+}
+
+std::string SqliteDatabase::lastError() const {
+    auto guard = lock();
+    if (!db_) return {};
+    if (!ownError_.empty()) return ownError_;
+    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
+    if (message == "not an error") return {};
+    return message;
+}
+
+bool SqliteDatabase::tableExists(std::string_view name) {
+    SqliteCursor cursor =
+        query("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND tbl_name=?", {std::string(name)});
+    return cursor.step() && cursor.columnInt64(0) > 0;
+}
+
+bool SqliteDatabase::begin() { return exec("BEGIN TRANSACTION"); }
+bool SqliteDatabase::commit() { return exec("COMMIT TRANSACTION"); }
+bool SqliteDatabase::rollback() { return exec("ROLLBACK TRANSACTION"); }
+
+SqliteCursor SqliteDatabase::query(std::string_view gbkSql) {
+    auto guard = lock();
+    ownError_.clear();
+    if (!db_) return {};
+    const std::string sql = toUtf8(gbkSql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK ||
+        stmt == nullptr) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    return SqliteCursor(stmt, this);
+}
+
+SqliteCursor SqliteDatabase::query(std::string_view gbkSql, const std::vector<std::string>& gbkParams) {
+    auto guard = lock();
+    SqliteCursor cursor = query(gbkSql);
+    if (!cursor.isValid()) return cursor;
+    if (static_cast<int>(gbkParams.size()) != sqlite3_bind_parameter_count(cursor.stmt_)) {
+        ownError_ = "the statement takes " + std::to_string(sqlite3_bind_parameter_count(cursor.stmt_)) +
+                    " parameters, " + std::to_string(gbkParams.size()) + " given";
+        return {};
+    }
+    for (size_t i = 0; i < gbkParams.size(); ++i)
+        if (!cursor.bindText(static_cast<int>(i) + 1, gbkParams[i])) return {};
+    return cursor;
+}
+
+}  // namespace korvel::store

@@ -1,0 +1,84 @@
+#pragma once
+// The one connection to the history database. SQL text, bound values,
+// column text and error text are GBK here and UTF-8 inside SQLite; file
+// paths are native (UTF-8 bytes), never converted.
+//
+// The connection is shared by the UI thread and worker threads: every call
+// takes the connection's lock, and a caller that needs several calls to run
+// without another thread in between (a transaction, an operation followed by
+// lastError) holds lock() across them. The lock is recursive, so the thread
+// that holds it may call back in.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/SqliteCursor.h"
+
+struct sqlite3;
+
+namespace korvel::store {
+
+class StoreUi;
+
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Opens the file at `path`, creating it first when `create` is set and it
+    // is missing. An existing file is opened with "PRAGMA synchronous = OFF".
+    // This SQLite cannot encipher, so only the empty key is accepted.
+    bool open(const std::string& path, const std::string& key, bool create);
+    bool close();
+    bool isOpen() const;
+
+    // Runs every statement of the text; true when all ran without error.
+    bool exec(std::string_view gbkSql);
+    // Runs one statement with its parameters bound as text, in order.
+    bool exec(std::string_view gbkSql, const std::vector<std::string>& gbkParams);
+
+    // Runs the statements of the text as one unit that may only read, and
+    // insert, update or delete rows of `table`. BEGIN and COMMIT in the text
+    // are absorbed by the unit. Anything else is refused; on any failure
+    // nothing of the text stays applied.
+    bool execRowChanges(std::string_view gbkSql, std::string_view table);
+
+    // The last error of this connection as GBK; empty when there was none
+    // or there is no connection.
+    std::string lastError() const;
+
+    bool tableExists(std::string_view name);
+    bool begin();
+    bool commit();
+    bool rollback();
+
+    SqliteCursor query(std::string_view gbkSql);
+    SqliteCursor query(std::string_view gbkSql, const std::vector<std::string>& gbkParams);
+
+    // Where a long read (rowCount) lets the UI handle its events; may be null.
+    void setUi(StoreUi* ui) { ui_.store(ui); }
+    StoreUi* ui() const { return ui_.load(); }
+
+    std::unique_lock<std::recursive_mutex> lock() const {
+        return std::unique_lock<std::recursive_mutex>(mutex_);
+    }
+
+private:
+    friend class SqliteCursor;
+
+    bool execUtf8(const std::string& utf8Sql);
+    void keepCurrentError();
+
+    mutable std::recursive_mutex mutex_;
+    sqlite3* db_ = nullptr;
+    // An error the layer itself found, or SQLite's message saved before a
+    // rollback would overwrite it (GBK). Cleared by every call.
+    std::string ownError_;
+    std::atomic<StoreUi*> ui_{nullptr};
+};
+
+}  // namespace korvel::store
