@@ -1,0 +1,163 @@
+#include "link/LinkHandler.h"
+
+#include "link/LinkCodec.h"
+#include "link/TimeTexts.h"
+#include "text/HalfWidth.h"
+
+namespace korvel::link {
+
+namespace {
+const std::string kCrLf = "\r\n";
+const std::string kComma = ", ";
+}  // namespace
+
+LinkHandler::LinkHandler(LinkOptions options, LinkTransport& transport, LinkHost& host,
+                         LinkStore& store, LinkClock& clock, DeviceRoster& roster)
+    : options_(std::move(options)),
+      transport_(transport),
+      host_(host),
+      store_(store),
+      clock_(clock),
+      roster_(roster),
+      uploads_(options_.uploadCap) {}
+
+void LinkHandler::sendReply(const std::string& sender, const Reply& r) {
+    transport_.send(sender, r.text, r.waitSeconds);
+}
+
+void LinkHandler::onClientConnected(const std::string&) { host_.ensureDeviceEditor(); }
+
+void LinkHandler::onClientLeft(const std::string& sender) {
+    uploads_.drop(sender);
+    if (!roster_.clientLeft(sender)) return;
+    host_.setStatus(0, roster_.summary());
+    host_.deviceLeft(sender);
+}
+
+void LinkHandler::onDataArrived(const std::string& sender, const std::string& bytes) {
+    const std::string text = decodePacket(bytes, options_.linkKey);
+    if (sender.size() <= 7) return;
+    if (text == kProbe) {
+        sendReply(sender, reply::loginIn());
+        return;
+    }
+    if (text == " ") return;
+    if (text.find(kRegistrationMarker) != std::string::npos) {
+        handleRegistration(sender, text);
+        return;
+    }
+    if (text.find(kSeparator) == std::string::npos) {
+        transport_.disconnect(sender);
+        return;
+    }
+    std::optional<LinkPacket> packet = parseLinkPacket(text);
+    if (!packet) return;
+    LinkPacket& p = *packet;
+    if (p.pass != options_.linkKey) {
+        sendReply(sender, reply::wrongKey());
+        transport_.disconnect(sender);
+        return;
+    }
+    host_.setStatus(1, std::string());
+    p.payload = text::foldHalfWidth(p.payload);
+    if (p.count != text::charCount(p.payload)) {
+        sendReply(sender, reply::countMismatch());
+        return;
+    }
+    // One reading gives both the date and the time, so a record made at
+    // midnight cannot carry the old day with the new time.
+    const LocalTime now = clock_.now();
+    if (p.command == command::kDel) {
+        handleDel(sender, p);
+    } else if (p.command == command::kUploadAll) {
+        handleUploadAll(sender, p);
+    } else if (p.command == command::kUploadChanged) {
+        handleUploadChanged(sender, p);
+    } else if (p.command == command::kAdd) {
+        handleAdd(sender, p, now);
+    }
+}
+
+void LinkHandler::handleRegistration(const std::string& sender, const std::string& text) {
+    sendReply(sender, reply::loginIn());
+    Registration r = parseRegistration(text);
+    if (!r.device) return;
+    DeviceConnection c;
+    c.address = sender;
+    c.deviceId = *r.device;
+    c.displayName = host_.displayName(c.deviceId);
+    c.connectionTime = connectionTime(clock_.now());
+    host_.recordDevice(c);
+    roster_.addPhone(sender, r.version);
+    host_.setStatus(0, roster_.summary());
+}
+
+void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, const LocalTime& now) {
+    const std::string date = recordDate(now);
+    const std::string time = recordTime(now);
+    std::string barcode = p.payload;
+    if (!store_.insertRecord(date, time, p.device, barcode, std::string())) {
+        host_.appendHistory(barcode + texts::saveFailed() + kCrLf);
+        return;
+    }
+    host_.setClipboard(barcode);
+    if (options_.showSourceDevice) {
+        host_.appendHistory(date + kComma + time + kComma + host_.displayName(p.device) + kComma +
+                            barcode + kCrLf);
+    } else {
+        host_.appendHistory(date + kComma + time + kComma + barcode + kCrLf);
+    }
+    host_.deliver(barcode);
+    sendReply(sender, reply::success());
+}
+
+void LinkHandler::handleDel(const std::string& sender, const LinkPacket& p) {
+    if (store_.deleteNewestMatching(p.device, p.payload)) {
+        host_.appendHistory(host_.displayName(p.device) + texts::deletedMark() + p.payload + kCrLf);
+        sendReply(sender, reply::successDel());
+    } else {
+        sendReply(sender, reply::failDel());
+    }
+}
+
+void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p) {
+    if (p.payload == kLastMarker) {
+        sendReply(sender, reply::uploadChanged());
+        return;
+    }
+    if (p.fieldCount < 6) return;
+    const bool abandoned = uploads_.append(sender, p.payload) == UploadBuffers::Append::Abandoned;
+    if (p.progress != kLastMarker) {
+        host_.setStatus(1, abandoned ? texts::uploadTooLarge()
+                                     : texts::fetchingRecords() + p.device +
+                                           texts::fetchingTail() + p.progress);
+        // An abandoned upload still runs to its end, so the phone is not left
+        // waiting; its records are thrown away.
+        sendReply(sender, reply::uploadContinue());
+        return;
+    }
+    UploadBuffers::Finished upload = uploads_.finish(sender);
+    if (upload.abandoned) {
+        host_.setStatus(1, texts::uploadTooLarge());
+        return;
+    }
+    if (store_.insertUploadBatch(upload.text, p.device)) {
+        host_.setStatus(1, texts::fetchDone());
+        sendReply(sender, reply::uploadDone());
+        host_.reloadDay();
+    }
+}
+
+void LinkHandler::handleUploadChanged(const std::string& sender, const LinkPacket& p) {
+    if (p.payload == kLastMarker) return;
+    if (p.fieldCount < 6) return;
+    if (p.progress != kLastMarker) {
+        host_.setStatus(1, texts::fetchingChanges() + p.device + texts::fetchingTail());
+        if (store_.executeChangeStatements(p.payload)) sendReply(sender, reply::uploadChanged());
+        return;
+    }
+    host_.setStatus(1, texts::fetchDone());
+    host_.reloadDay();
+}
+
+}  // namespace korvel::link

@@ -1,0 +1,58 @@
+#pragma once
+// The handler every phone packet passes through: decodes, checks, and then
+// registers the phone, stores, deletes or takes part in an upload, answering
+// with a reply word. It also takes the server's connected and left events.
+// It runs on the UI thread; the store may let events run in the middle of an
+// upload batch, so the handler holds no reference across store calls.
+#include <string>
+
+#include "link/DeviceRoster.h"
+#include "link/LinkPacket.h"
+#include "link/LinkPorts.h"
+#include "link/LinkTexts.h"
+#include "link/UploadBuffers.h"
+
+namespace korvel::link {
+
+struct LinkOptions {
+    std::string linkKey;              // RC4 key and the pass of every data packet
+    bool showSourceDevice = true;     // "显示来源设备": device name in stored-barcode lines
+    size_t uploadCap = UploadBuffers::kDefaultCap;
+};
+
+class LinkHandler {
+public:
+    LinkHandler(LinkOptions options, LinkTransport& transport, LinkHost& host, LinkStore& store,
+                LinkClock& clock, DeviceRoster& roster);
+
+    // Data arrived: all bytes readable at one read event from `sender`.
+    void onDataArrived(const std::string& sender, const std::string& bytes);
+    // Client connected.
+    void onClientConnected(const std::string& sender);
+    // Client left: drops its upload buffer and its roster entry.
+    void onClientLeft(const std::string& sender);
+
+    void setShowSourceDevice(bool on) { options_.showSourceDevice = on; }
+    bool showSourceDevice() const { return options_.showSourceDevice; }
+    void setLinkKey(const std::string& key) { options_.linkKey = key; }
+
+    const UploadBuffers& uploads() const { return uploads_; }
+
+private:
+    void handleRegistration(const std::string& sender, const std::string& text);
+    void handleAdd(const std::string& sender, const LinkPacket& p, const LocalTime& now);
+    void handleDel(const std::string& sender, const LinkPacket& p);
+    void handleUploadAll(const std::string& sender, const LinkPacket& p);
+    void handleUploadChanged(const std::string& sender, const LinkPacket& p);
+    void sendReply(const std::string& sender, const Reply& r);
+
+    LinkOptions options_;
+    LinkTransport& transport_;
+    LinkHost& host_;
+    LinkStore& store_;
+    LinkClock& clock_;
+    DeviceRoster& roster_;
+    UploadBuffers uploads_;
+};
+
+}  // namespace korvel::link

@@ -1,0 +1,43 @@
+#include "link/LinkPacket.h"
+
+#include "link/LinkTexts.h"
+#include "text/HalfWidth.h"
+
+namespace korvel::link {
+
+std::string lowerDeviceId(std::string_view gbk) {
+    std::string out(gbk);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (text::isLeadByte(c)) {
+            ++i;
+        } else if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::optional<LinkPacket> parseLinkPacket(std::string_view text) {
+    std::vector<std::string> f = text::splitFields(text, kSeparator);
+    if (f.size() < 4) return std::nullopt;
+    LinkPacket p;
+    p.fieldCount = f.size();
+    p.pass = std::move(f[0]);
+    p.count = text::readInt(f[1]);
+    p.device = lowerDeviceId(f[2]);
+    p.payload = std::move(f[3]);
+    p.command = f.size() >= 5 ? std::move(f[4]) : std::string(command::kAdd);
+    if (f.size() >= 6) p.progress = std::move(f[5]);
+    return p;
+}
+
+Registration parseRegistration(std::string_view text) {
+    std::vector<std::string> f = text::splitFields(text, kSeparator);
+    Registration r;
+    if (f.size() >= 2) r.device = lowerDeviceId(f[1]);
+    if (f.size() >= 3) r.version = text::readInt(f[2]);
+    return r;
+}
+
+}  // namespace korvel::link
