@@ -1,0 +1,206 @@
+#include "input/KeystrokeDelivery.h"
+
+#include "input/CharKeyTable.h"
+#include "input/DeliveryPanel.h"
+#include "input/GbkText.h"
+#include "input/Utf16.h"
+
+namespace korvel::input {
+
+namespace {
+constexpr int kVkControl = 17;
+constexpr int kVkV = 86;
+}  // namespace
+
+KeystrokeDelivery::KeystrokeDelivery(Keyboard& keyboard, Clipboard* clipboard)
+    : KeystrokeDelivery(keyboard, clipboard, Limits{}) {}
+
+KeystrokeDelivery::KeystrokeDelivery(Keyboard& keyboard, Clipboard* clipboard, Limits limits)
+    : keyboard_(keyboard), clipboard_(clipboard), limits_(limits) {}
+
+KeystrokeDelivery::~KeystrokeDelivery() {
+    removeHotKey();
+    worker_.waitIdle(std::chrono::seconds(10));
+}
+
+DeliveryOptions KeystrokeDelivery::options() const {
+    std::lock_guard lock(mutex_);
+    return options_;
+}
+
+void KeystrokeDelivery::setOptions(const DeliveryOptions& options) {
+    std::lock_guard lock(mutex_);
+    options_ = options;
+}
+
+void KeystrokeDelivery::setEnabled(bool on) {
+    std::lock_guard lock(mutex_);
+    options_.enabled = on;
+}
+
+void KeystrokeDelivery::setEnhanced(bool on) {
+    std::lock_guard lock(mutex_);
+    options_.enhanced = on;
+}
+
+void KeystrokeDelivery::setTrailingKeyOn(bool on) {
+    std::lock_guard lock(mutex_);
+    options_.trailingKeyOn = on;
+}
+
+void KeystrokeDelivery::setTrailingKey(int virtualKey) {
+    std::lock_guard lock(mutex_);
+    options_.trailingKey = virtualKey;
+}
+
+WindowId KeystrokeDelivery::capturedWindow() const {
+    std::lock_guard lock(mutex_);
+    return captured_;
+}
+
+void KeystrokeDelivery::onOptionsChanged(std::function<void(const DeliveryOptions&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void KeystrokeDelivery::onError(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(mutex_);
+    errorSink_ = std::move(sink);
+}
+
+void KeystrokeDelivery::setClipboard(std::string gbk) {
+    worker_.post([this, text = std::move(gbk)] { runSetClipboard(text); });
+}
+
+void KeystrokeDelivery::deliver(std::string gbk) {
+    worker_.post([this, text = std::move(gbk)] { runDeliver(text); });
+}
+
+Outcome KeystrokeDelivery::installHotKey() {
+    return installHotKey([this] { captureTarget(); });
+}
+
+Outcome KeystrokeDelivery::installHotKey(std::function<void()> onPress) {
+    Outcome outcome = keyboard_.registerHotKey(std::move(onPress));
+    std::lock_guard lock(mutex_);
+    hotKeyInstalled_ = outcome.isOk();
+    return outcome;
+}
+
+void KeystrokeDelivery::removeHotKey() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!hotKeyInstalled_) return;
+        hotKeyInstalled_ = false;
+    }
+    keyboard_.releaseHotKey();
+}
+
+void KeystrokeDelivery::captureTarget() {
+    // The pointer is read at the press; what follows keeps its place in line.
+    const WindowId window = keyboard_.windowUnderPointer();
+    worker_.post([this, window] { runCapture(window); });
+}
+
+bool KeystrokeDelivery::waitIdle(std::chrono::milliseconds limit) { return worker_.waitIdle(limit); }
+
+std::vector<PostedMessage> KeystrokeDelivery::keyMessages(std::uint32_t code, PostKind kind) {
+    const int vk = charVirtualKey(code);
+    const int scan = vk == 0 ? 0 : keyboard_.scanCode(vk);
+    if (kind == PostKind::Character)
+        return {{kWmChar, code & 0xFFFFu, makeLParam(scan, false)}};
+    return {{kWmKeyDown, code, makeLParam(scan, false)}, {kWmKeyUp, code, makeLParam(scan, true)}};
+}
+
+std::vector<PostedMessage> KeystrokeDelivery::textMessages(std::string_view gbk) {
+    std::vector<PostedMessage> out;
+    for (char16_t unit : gbkToUtf16(gbk)) {
+        auto one = keyMessages(unit, PostKind::Character);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+}
+
+Outcome KeystrokeDelivery::postText(WindowId window, std::string_view gbk) {
+    const auto messages = textMessages(gbk);
+    if (messages.empty()) return Outcome::ok();
+    return keyboard_.postMessages(window, messages);
+}
+
+Outcome KeystrokeDelivery::postKey(WindowId window, std::uint32_t code, PostKind kind) {
+    return keyboard_.postMessages(window, keyMessages(code, kind));
+}
+
+Outcome KeystrokeDelivery::pressKeys(int first, int second) {
+    const KeyEvent events[] = {{first, true}, {second, true}, {first, false}, {second, false}};
+    return keyboard_.sendKeys(events);
+}
+
+Outcome KeystrokeDelivery::pressKeys(int key) {
+    const KeyEvent events[] = {{key, true}, {key, false}};
+    return keyboard_.sendKeys(events);
+}
+
+void KeystrokeDelivery::waitForPendingPaste() {
+    if (!pendingPaste_) return;
+    if (clipboard_ && clipboard_->reportsServed())
+        clipboard_->waitServed(*pendingPaste_, limits_.pasteWait);
+    pendingPaste_.reset();
+}
+
+void KeystrokeDelivery::runSetClipboard(const std::string& gbk) {
+    waitForPendingPaste();
+    if (clipboard_) report(clipboard_->setText(gbk));
+}
+
+void KeystrokeDelivery::runDeliver(const std::string& gbk) {
+    const DeliveryOptions opts = options();
+    if (!opts.enabled) return;
+    if (opts.enhanced) {
+        const WindowId window = capturedWindow();
+        // One batch, so the target is made ready once for text and trailing key.
+        auto messages = textMessages(gbk);
+        if (opts.trailingKeyOn) {
+            auto key = keyMessages(static_cast<std::uint32_t>(opts.trailingKey), PostKind::Press);
+            messages.insert(messages.end(), key.begin(), key.end());
+        }
+        if (!messages.empty()) report(keyboard_.postMessages(window, messages));
+        return;
+    }
+    const bool tracks = clipboard_ && clipboard_->reportsServed();
+    const std::uint64_t before = tracks ? clipboard_->servedCount() : 0;
+    const Outcome pasted = pressKeys(kVkControl, kVkV);
+    report(pasted);
+    if (tracks && pasted.isOk()) pendingPaste_ = before;
+    if (opts.trailingKeyOn) {
+        // The key must not reach the target before the pasted text did.
+        waitForPendingPaste();
+        report(pressKeys(opts.trailingKey));
+    }
+}
+
+void KeystrokeDelivery::runCapture(WindowId window) {
+    DeliveryOptions changed;
+    std::function<void(const DeliveryOptions&)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        captured_ = window;
+        options_ = afterCapture(options_);
+        changed = options_;
+        observer = observer_;
+    }
+    if (observer) observer(changed);
+    report(postText(window, enhancedOnConfirmation()));
+}
+
+void KeystrokeDelivery::report(const Outcome& outcome) {
+    if (outcome.isOk()) return;
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        sink = errorSink_;
+    }
+    if (sink) sink(outcome.message);
+}
+
+}  // namespace korvel::input

@@ -1,0 +1,113 @@
+#pragma once
+// Types each stored barcode into another application: normal delivery
+// pastes the clipboard with Ctrl+V into whatever has the focus; enhanced
+// delivery posts one character message per UTF-16 code unit to the window
+// picked with the Home key. Either may be followed by a trailing key.
+//
+// Threading: deliver, setClipboard and captureTarget return at once; the
+// work runs on the delivery thread strictly in call order. A normal delivery
+// leaves a paste pending: the trailing key and the next clipboard text wait
+// until the target fetched the clipboard (or pasteWait passed), so a fast
+// second barcode never replaces the first before it was pasted.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/Clipboard.h"
+#include "input/DeliveryOptions.h"
+#include "input/Keyboard.h"
+#include "input/OrderedWorker.h"
+
+namespace korvel::input {
+
+enum class PostKind { Character, Press };
+
+class KeystrokeDelivery {
+public:
+    struct Limits {
+        std::chrono::milliseconds pasteWait{400};
+    };
+
+    // `clipboard` may be null: the front end then owns the clipboard itself
+    // and setClipboard does nothing.
+    KeystrokeDelivery(Keyboard& keyboard, Clipboard* clipboard);
+    KeystrokeDelivery(Keyboard& keyboard, Clipboard* clipboard, Limits limits);
+    ~KeystrokeDelivery();  // runs what is queued, releases the hot key
+    KeystrokeDelivery(const KeystrokeDelivery&) = delete;
+    KeystrokeDelivery& operator=(const KeystrokeDelivery&) = delete;
+
+    // --- options (any thread) ---
+    DeliveryOptions options() const;
+    void setOptions(const DeliveryOptions& options);
+    void setEnabled(bool on);
+    void setEnhanced(bool on);
+    void setTrailingKeyOn(bool on);
+    void setTrailingKey(int virtualKey);
+    WindowId capturedWindow() const;
+
+    // Called on the delivery thread whenever the Home key changed the options.
+    void onOptionsChanged(std::function<void(const DeliveryOptions&)> observer);
+    // Called on the delivery thread with every failure of a seam (UTF-8).
+    void onError(std::function<void(const std::string&)> sink);
+
+    // --- hand-offs of the link handler (any thread, return at once) ---
+    // Puts a stored barcode (GBK) on the clipboard, after any pending paste.
+    void setClipboard(std::string gbk);
+    // Types a stored barcode (GBK) as the options say when this job runs.
+    void deliver(std::string gbk);
+
+    // --- the Home hot key ---
+    // Takes Home; each press runs captureTarget.
+    Outcome installHotKey();
+    // Takes Home; each press calls `onPress` on a backend thread instead (a
+    // front end may marshal it to its own thread and call captureTarget).
+    Outcome installHotKey(std::function<void()> onPress);
+    void removeHotKey();
+    // Picks the window under the pointer now; on the delivery thread it then
+    // becomes the captured window, "增强输入" and "开启功能" are ticked and
+    // "增强输入开启成功" is posted to it.
+    void captureTarget();
+
+    // Waits until every job handed in so far has run; false on time-out.
+    bool waitIdle(std::chrono::milliseconds limit);
+
+    // --- building blocks (delivery thread) ---
+    Outcome postText(WindowId window, std::string_view gbk);
+    Outcome postKey(WindowId window, std::uint32_t code, PostKind kind);
+    Outcome pressKeys(int first, int second);
+    Outcome pressKeys(int key);
+
+    // The messages postText/postKey post, for front ends and tests.
+    std::vector<PostedMessage> textMessages(std::string_view gbk);
+    std::vector<PostedMessage> keyMessages(std::uint32_t code, PostKind kind);
+
+private:
+    void runDeliver(const std::string& gbk);
+    void runSetClipboard(const std::string& gbk);
+    void runCapture(WindowId window);
+    void waitForPendingPaste();
+    void report(const Outcome& outcome);
+
+    Keyboard& keyboard_;
+    Clipboard* clipboard_;
+    Limits limits_;
+
+    mutable std::mutex mutex_;
+    DeliveryOptions options_;
+    WindowId captured_ = kNoWindow;
+    std::function<void(const DeliveryOptions&)> observer_;
+    std::function<void(const std::string&)> errorSink_;
+    bool hotKeyInstalled_ = false;
+
+    // Delivery thread only: servedCount() before the last Ctrl+V not yet known served.
+    std::optional<std::uint64_t> pendingPaste_;
+
+    OrderedWorker worker_;  // last: stops first, while everything above still exists
+};
+
+}  // namespace korvel::input

@@ -1,0 +1,20 @@
+#pragma once
+// Result of one operation across the keyboard and clipboard seams: a value,
+// never an exception. Retry means "not now, the same call may work later"
+// (for example a window that did not take the focus in time).
+#include <string>
+
+namespace korvel::input {
+
+struct Outcome {
+    enum class Status { Ok, Retry, Failed };
+    Status status = Status::Ok;
+    std::string message;  // UTF-8, for logs and standard error; empty when Ok
+
+    static Outcome ok() { return {}; }
+    static Outcome retry(std::string why) { return {Status::Retry, std::move(why)}; }
+    static Outcome failed(std::string why) { return {Status::Failed, std::move(why)}; }
+    bool isOk() const { return status == Status::Ok; }
+};
+
+}  // namespace korvel::input
