@@ -182,19 +182,26 @@ bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view ta
     return false;
 }
 
+// SQLite's message for the connection's last result, or empty when that
+// result was not an error (a statement that ran, a row read, the end reached).
+std::string SqliteDatabase::currentError() const {
+    const int code = sqlite3_errcode(db_);
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return {};
+    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
+    if (message == "not an error") return {};
+    return message;
+}
+
 void SqliteDatabase::keepCurrentError() {
     if (!db_) return;
-    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
-    if (message != "not an error") ownError_ = std::move(message);
+    if (std::string message = currentError(); !message.empty()) ownError_ = std::move(message);
 }
 
 std::string SqliteDatabase::lastError() const {
     auto guard = lock();
     if (!db_) return {};
     if (!ownError_.empty()) return ownError_;
-    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
-    if (message == "not an error") return {};
-    return message;
+    return currentError();
 }
 
 bool SqliteDatabase::tableExists(std::string_view name) {

@@ -72,6 +72,7 @@ private:
 
     bool execUtf8(const std::string& utf8Sql);
     void keepCurrentError();
+    std::string currentError() const;
 
     mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;

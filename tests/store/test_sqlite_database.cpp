@@ -1,0 +1,234 @@
+// The access layer: opening, GBK at the boundary, errors, cursors.
+#include <thread>
+
+#include "StoreTestSupport.h"
+
+namespace korvel::store::testing {
+namespace {
+
+std::string synchronousSetting(SqliteDatabase& db) {
+    SqliteCursor c = db.query("PRAGMA synchronous");
+    return c.step() ? c.columnText(0) : "<none>";
+}
+
+TEST(SqliteDatabaseOpen, NewFileIsCreatedWithoutTheSynchronousPragma) {
+    TempFolder folder;
+    const auto path = (folder.path() / "new.db").string();
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(path, "", true));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(synchronousSetting(db), "0");
+}
+
+TEST(SqliteDatabaseOpen, ExistingFileRunsTheSynchronousPragma) {
+    TempFolder folder;
+    const auto path = (folder.path() / "old.db").string();
+    {
+        SqliteDatabase first;
+        ASSERT_TRUE(first.open(path, "", true));
+        ASSERT_TRUE(first.exec("create table t(a)"));
+        ASSERT_TRUE(first.close());
+        EXPECT_FALSE(first.isOpen());
+    }
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(path, "", true));
+    EXPECT_EQ(synchronousSetting(db), "0");
+    EXPECT_TRUE(db.tableExists("t"));
+    EXPECT_FALSE(db.tableExists("missing"));
+}
+
+TEST(SqliteDatabaseOpen, RefusalsLeaveNoConnection) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::string key;
+        bool create;
+    } cases[] = {
+        {"missing file without create", folder.path() / "absent.db", "", false},
+        {"missing folder", folder.path() / "no" / "such" / "x.db", "", true},
+        {"a key this SQLite cannot honour", folder.path() / "keyed.db", "secret", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteDatabase db;
+        EXPECT_FALSE(db.open(c.path.string(), c.key, c.create));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+    }
+}
+
+TEST(SqliteDatabaseOpen, PathIsNativeUtf8NotGbk) {
+    TempFolder folder;
+    const auto dir = folder.path() / "数据";  // UTF-8 bytes, as Linux names files
+    std::filesystem::create_directory(dir);
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open((dir / "content.db").string(), "", true));
+    EXPECT_TRUE(std::filesystem::exists(dir / "content.db"));
+}
+
+TEST(SqliteDatabaseOpen, EverythingFailsBeforeOpen) {
+    SqliteDatabase db;
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.exec("select 1"));
+    EXPECT_FALSE(db.exec("select ?", {"x"}));
+    EXPECT_FALSE(db.query("select 1").isValid());
+    EXPECT_FALSE(db.tableExists("tiaoma"));
+    EXPECT_FALSE(db.begin());
+    EXPECT_FALSE(db.close());
+    EXPECT_EQ(db.lastError(), "");
+}
+
+class SqliteDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.open(path.string(), "", true));
+        ASSERT_TRUE(db.exec("create table t(id integer primary key, v text)"));
+    }
+    TempFolder folder;
+    std::filesystem::path path = folder.path() / "t.db";
+    SqliteDatabase db;
+};
+
+TEST_F(SqliteDatabaseTest, GbkTextIsUtf8InsideTheFileAndGbkOutside) {
+    ASSERT_TRUE(db.exec("insert into t(v) values('" + gbk("条码测试ＡＢ·") + "')"));
+    ASSERT_TRUE(db.exec("insert into t(v) values(?)", {gbk("条码测试ＡＢ·")}));
+    SqliteCursor c = db.query("select v from t where v=?", {gbk("条码测试ＡＢ·")});
+    int rows = 0;
+    while (c.step()) {
+        EXPECT_EQ(c.columnText(0), gbk("条码测试ＡＢ·"));
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2);
+    c.finalize();
+    auto raw = rawRows(path, "select v from t");
+    ASSERT_EQ(raw.size(), 2u);
+    for (const auto& r : raw) EXPECT_EQ(r[0], "条码测试ＡＢ·");
+}
+
+TEST_F(SqliteDatabaseTest, InvalidQueryGivesInvalidCursorAndSqliteMessage) {
+    SqliteCursor bad = db.query("selec v frm t");
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_FALSE(bad.step());
+    EXPECT_EQ(bad.columnText(0), "");
+    EXPECT_FALSE(bad.reset());
+    EXPECT_EQ(bad.rowCount(), 0);
+    EXPECT_EQ(db.lastError(), "near \"selec\": syntax error");
+
+    EXPECT_TRUE(db.exec("insert into t(v) values('a')"));
+    EXPECT_EQ(db.lastError(), "");
+}
+
+TEST_F(SqliteDatabaseTest, LastErrorNamesTheFailureAndClearsOnSuccess) {
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        const char* error;  // empty: must succeed with no error
+    } cases[] = {
+        {"exec of a missing table", [&] { return db.exec("insert into no_table values(1)"); },
+         "no such table: no_table"},
+        {"successful exec", [&] { return db.exec("insert into t(v) values('x')"); }, ""},
+        {"parameters miscounted", [&] { return db.exec("insert into t(v) values(?)", {"a", "b"}); },
+         "the statement takes 1 parameters, 2 given"},
+        {"successful bound exec", [&] { return db.exec("insert into t(v) values(?)", {"b"}); }, ""},
+        {"second statement beside parameters",
+         [&] { return db.exec("insert into t(v) values(?); drop table t", {"c"}); },
+         "a statement with parameters must stand alone"},
+        {"constraint", [&] { return db.exec("insert into t(id, v) values(1, 'dup')"); },
+         "UNIQUE constraint failed: t.id"},
+        {"successful query", [&] { return db.query("select v from t").isValid(); }, ""},
+        {"commit without a transaction", [&] { return db.commit(); },
+         "cannot commit - no transaction is active"},
+        {"begin", [&] { return db.begin(); }, ""},
+        {"rollback", [&] { return db.rollback(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.run(), std::string(c.error).empty());
+        EXPECT_EQ(db.lastError(), c.error);
+    }
+    EXPECT_TRUE(db.tableExists("t"));
+}
+
+TEST_F(SqliteDatabaseTest, LastErrorAfterSteppingRowsIsEmpty) {
+    ASSERT_TRUE(db.exec("insert into t(v) values('a'),('b')"));
+    SqliteCursor c = db.query("select v from t order by id");
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(db.lastError(), "");
+    ASSERT_TRUE(c.step());
+    EXPECT_FALSE(c.step());
+    EXPECT_EQ(db.lastError(), "");
+}
+
+TEST_F(SqliteDatabaseTest, RowCountThenResetReadsFromTheStart) {
+    ASSERT_TRUE(db.exec("insert into t(v) values('a'),('b'),('c')"));
+    FakeUi ui;
+    db.setUi(&ui);
+    SqliteCursor c = db.query("select v from t order by id");
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.rowCount(), 2);  // from the current position
+    EXPECT_GT(ui.eventPasses, 0);
+    ASSERT_TRUE(c.reset());
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.columnText(0), "a");
+    EXPECT_EQ(c.columnText(-1), "");
+    EXPECT_EQ(c.columnText(5), "");
+    EXPECT_TRUE(c.finalize());
+    EXPECT_FALSE(c.isValid());
+    EXPECT_FALSE(c.step());
+    db.setUi(nullptr);
+}
+
+TEST_F(SqliteDatabaseTest, CursorsOwnTheirStatementsAndMove) {
+    ASSERT_TRUE(db.exec("insert into t(v) values('a'),('b')"));
+    SqliteCursor first = db.query("select v from t order by id");
+    SqliteCursor second = db.query("select v from t order by id desc");
+    ASSERT_TRUE(first.step());
+    second.finalize();  // releasing one leaves the other working
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.columnText(0), "b");
+
+    SqliteCursor moved = std::move(first);
+    EXPECT_FALSE(first.isValid());  // NOLINT(bugprone-use-after-move): moved-from state is defined
+    EXPECT_TRUE(moved.isValid());
+    EXPECT_TRUE(moved.reset());
+    moved = db.query("select count(*) from t");
+    ASSERT_TRUE(moved.step());
+    EXPECT_EQ(moved.columnInt64(0), 2);
+    static_assert(!std::is_copy_constructible_v<SqliteCursor>);
+    static_assert(!std::is_copy_assignable_v<SqliteCursor>);
+    static_assert(std::is_nothrow_move_constructible_v<SqliteCursor>);
+}
+
+TEST_F(SqliteDatabaseTest, CloseFailsWhileACursorHoldsAStatement) {
+    SqliteCursor c = db.query("select v from t");
+    EXPECT_FALSE(db.close());
+    EXPECT_TRUE(db.isOpen());
+    c.finalize();
+    EXPECT_TRUE(db.close());
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(SqliteDatabaseTest, ThreadsShareTheConnection) {
+    constexpr int kPerThread = 150;
+    auto writer = [&](const char* tag) {
+        for (int i = 0; i < kPerThread; ++i) db.exec("insert into t(v) values(?)", {tag});
+    };
+    std::thread a(writer, "a");
+    std::thread b(writer, "b");
+    int reads = 0;
+    for (int i = 0; i < 200; ++i) {
+        SqliteCursor c = db.query("select count(*) from t");
+        if (c.step()) ++reads;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(reads, 200);
+    SqliteCursor c = db.query("select count(*) from t");
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.columnInt64(0), 2 * kPerThread);
+}
+
+}  // namespace
+}  // namespace korvel::store::testing
