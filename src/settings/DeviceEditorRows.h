@@ -11,12 +11,12 @@ namespace korvel::settings {
 
 // One row of the editor's list (GBK).
 struct DeviceRow {
-  std::string address;         // sender address of the last registration; "" after it left
-  std::string deviceId;        // lower-case
-  std::string displayName;
-  std::string connectionTime;  // "" after it left
+    std::string address;   // sender address of the last registration; "" after it left
+    std::string deviceId;  // lower-case
+    std::string displayName;
+    std::string connectionTime;  // "" after it left
 
-  bool operator==(const DeviceRow&) const = default;
+    bool operator==(const DeviceRow&) const = default;
 };
 
 // Row k becomes the k-th device id of the map with its display name. A row that
@@ -27,8 +27,8 @@ void resyncRows(std::vector<DeviceRow>& rows, const DeviceNameMap& map);
 // What a click on a row edits: the row's id (lower-cased, leading spaces removed)
 // and its current display name lower-cased, which is also the input box's text.
 struct NicknameEdit {
-  std::string deviceId;
-  std::string oldNickname;
+    std::string deviceId;
+    std::string oldNickname;
 };
 NicknameEdit beginNicknameEdit(const DeviceNameMap& map, std::string_view rowDeviceId);
 

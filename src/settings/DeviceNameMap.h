@@ -15,36 +15,36 @@ const std::string& defaultMapText();
 // The map text may be read from a search thread while the UI thread edits it, so
 // every access takes the map's own lock.
 class DeviceNameMap {
- public:
-  DeviceNameMap() = default;
-  explicit DeviceNameMap(std::string text) : text_(std::move(text)) {}
-  DeviceNameMap(const DeviceNameMap& other) : text_(other.text()) {}
-  DeviceNameMap& operator=(const DeviceNameMap& other);
+public:
+    DeviceNameMap() = default;
+    explicit DeviceNameMap(std::string text) : text_(std::move(text)) {}
+    DeviceNameMap(const DeviceNameMap& other) : text_(other.text()) {}
+    DeviceNameMap& operator=(const DeviceNameMap& other);
 
-  std::string text() const;
-  void setText(std::string text);
+    std::string text() const;
+    void setText(std::string text);
 
-  // The nickname of the first match of lower-cased `deviceId` "=" anywhere in the
-  // text, up to the next "#*#"; `deviceId` exactly as passed when there is none,
-  // when no terminator follows, or when the nickname is empty.
-  std::string displayName(std::string_view deviceId) const;
+    // The nickname of the first match of lower-cased `deviceId` "=" anywhere in the
+    // text, up to the next "#*#"; `deviceId` exactly as passed when there is none,
+    // when no terminator follows, or when the nickname is empty.
+    std::string displayName(std::string_view deviceId) const;
 
-  // Appends "id=nickname#*#" (in memory only).
-  void addDevice(std::string_view deviceId, std::string_view nickname);
+    // Appends "id=nickname#*#" (in memory only).
+    void addDevice(std::string_view deviceId, std::string_view nickname);
 
-  // Replaces every "id=old#*#" by "id=new#*#" (case-sensitive).
-  void setNickname(std::string_view deviceId, std::string_view oldNickname,
-                   std::string_view newNickname);
+    // Replaces every "id=old#*#" by "id=new#*#" (case-sensitive).
+    void setNickname(std::string_view deviceId, std::string_view oldNickname,
+                     std::string_view newNickname);
 
-  // Deletes every "id=old#*#", then every "id=#*#".
-  void removeDevice(std::string_view deviceId, std::string_view oldNickname);
+    // Deletes every "id=old#*#", then every "id=#*#".
+    void removeDevice(std::string_view deviceId, std::string_view oldNickname);
 
-  // The text before the first "=" of every non-empty piece between terminators.
-  std::vector<std::string> deviceIds() const;
+    // The text before the first "=" of every non-empty piece between terminators.
+    std::vector<std::string> deviceIds() const;
 
- private:
-  mutable std::shared_mutex mutex_;
-  std::string text_;
+private:
+    mutable std::shared_mutex mutex_;
+    std::string text_;
 };
 
 }  // namespace korvel::settings

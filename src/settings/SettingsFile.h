@@ -13,18 +13,18 @@ namespace korvel::settings {
 
 // What a control handler asks to store; the value always comes from the state.
 enum class WriteName {
-  syncEnabled,         // "选择框_同步条码"
-  trailingKeyOn,       // "选择框_模拟回车"
-  showUsage,           // "选择框_显示说明"
-  minimizeToTray,      // "最小化至托盘"
-  recordPanel,         // "显示右侧记录框"
-  liveSearch,          // "实时搜索"
-  showSourceDevice,    // "显示来源设备"
-  port,                // "监听端口"
-  deviceNames,         // "设备ID转昵称"
-  scannedCheckOpen,    // "检测条码扫描状态_开启"
-  scannedCheckClosed,  // "检测条码扫描状态_关闭"
-  trailingKeyChoice,   // "模拟按键设置"
+    syncEnabled,         // "选择框_同步条码"
+    trailingKeyOn,       // "选择框_模拟回车"
+    showUsage,           // "选择框_显示说明"
+    minimizeToTray,      // "最小化至托盘"
+    recordPanel,         // "显示右侧记录框"
+    liveSearch,          // "实时搜索"
+    showSourceDevice,    // "显示来源设备"
+    port,                // "监听端口"
+    deviceNames,         // "设备ID转昵称"
+    scannedCheckOpen,    // "检测条码扫描状态_开启"
+    scannedCheckClosed,  // "检测条码扫描状态_关闭"
+    trailingKeyChoice,   // "模拟按键设置"
 };
 
 // The write name for its GBK text; nothing for a text not in the table.
@@ -38,28 +38,28 @@ std::string usageText(std::string_view downloadAddress);
 const std::string& checkInstructionText();
 
 class SettingsFile {
- public:
-  // `file` is config.ini in the storage folder; `state` and `panels` outlive this.
-  SettingsFile(std::filesystem::path file, SettingsState& state, SettingsPanels& panels,
-               std::string phoneDownloadAddress = {});
+public:
+    // `file` is config.ini in the storage folder; `state` and `panels` outlive this.
+    SettingsFile(std::filesystem::path file, SettingsState& state, SettingsPanels& panels,
+                 std::string phoneDownloadAddress = {});
 
-  // Reads every key in order and applies it to the state and the panels. Writes
-  // only to mend a broken key choice or a lost device-name map.
-  void readAll();
+    // Reads every key in order and applies it to the state and the panels. Writes
+    // only to mend a broken key choice or a lost device-name map.
+    void readAll();
 
-  // Stores the one option `name` stands for. False when nothing was written: an
-  // unknown name, a key choice without a selection, or a failed write (which the
-  // program otherwise ignores: the option then does not survive the run).
-  bool writeOne(std::string_view gbkName);
-  bool writeOne(WriteName name);
+    // Stores the one option `name` stands for. False when nothing was written: an
+    // unknown name, a key choice without a selection, or a failed write (which the
+    // program otherwise ignores: the option then does not survive the run).
+    bool writeOne(std::string_view gbkName);
+    bool writeOne(WriteName name);
 
-  const std::filesystem::path& path() const { return file_; }
+    const std::filesystem::path& path() const { return file_; }
 
- private:
-  std::filesystem::path file_;
-  SettingsState& state_;
-  SettingsPanels& panels_;
-  std::string phoneDownloadAddress_;
+private:
+    std::filesystem::path file_;
+    SettingsState& state_;
+    SettingsPanels& panels_;
+    std::string phoneDownloadAddress_;
 };
 
 }  // namespace korvel::settings

@@ -9,27 +9,27 @@
 namespace korvel::settings {
 
 struct DeliveryOptions {
-  bool enabled = false;        // "开启功能"
-  bool enhanced = false;       // "增强输入"; never stored, every run starts without it
-  bool trailingKeyOn = false;  // "输出后模拟按键："
-  int trailingKey = 13;        // virtual-key code pressed after each barcode
-  int keyListIndex = 0;        // selection of the key list; -1 when it has none
+    bool enabled = false;        // "开启功能"
+    bool enhanced = false;       // "增强输入"; never stored, every run starts without it
+    bool trailingKeyOn = false;  // "输出后模拟按键："
+    int trailingKey = 13;        // virtual-key code pressed after each barcode
+    int keyListIndex = 0;        // selection of the key list; -1 when it has none
 };
 
 struct SettingsState {
-  DeliveryOptions delivery;
-  bool keyListVisible = true;    // the key list shows at start until the box is first changed
-  bool showUsage = true;         // "显示使用说明", and with it the usage text box
-  bool minimizeToTray = false;   // menu tick "最小化至托盘"
-  bool recordPanel = true;       // menu tick "显示右侧记录框"
-  bool liveSearch = false;       // menu tick "实时搜索"
-  bool showSourceDevice = true;  // menu tick "显示来源设备"
-  int port = 115;                // listening port
-  DeviceNameMap deviceNames;
-  bool scannedCheckOpen = false;  // the scanned-check panel was opened at start
-  std::string linkKey = std::string(kDefaultLinkKey);
-  std::string usageText;         // GBK text of the usage box
-  std::string checkInstruction;  // GBK text of the scanned-check instruction label
+    DeliveryOptions delivery;
+    bool keyListVisible = true;    // the key list shows at start until the box is first changed
+    bool showUsage = true;         // "显示使用说明", and with it the usage text box
+    bool minimizeToTray = false;   // menu tick "最小化至托盘"
+    bool recordPanel = true;       // menu tick "显示右侧记录框"
+    bool liveSearch = false;       // menu tick "实时搜索"
+    bool showSourceDevice = true;  // menu tick "显示来源设备"
+    int port = 115;                // listening port
+    DeviceNameMap deviceNames;
+    bool scannedCheckOpen = false;  // the scanned-check panel was opened at start
+    std::string linkKey = std::string(kDefaultLinkKey);
+    std::string usageText;         // GBK text of the usage box
+    std::string checkInstruction;  // GBK text of the scanned-check instruction label
 };
 
 }  // namespace korvel::settings
