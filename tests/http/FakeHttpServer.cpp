@@ -92,8 +92,10 @@ std::vector<SeenRequest> FakeHttpServer::requests() const {
     return requests_;
 }
 
-std::string FakeHttpServer::answer(int status, std::string_view body, std::string_view extraHeaders) {
-    std::string out = "HTTP/1.1 " + std::to_string(status) + (status < 400 ? " OK" : " Error") + "\r\n";
+std::string FakeHttpServer::answer(int status, std::string_view body,
+                                   std::string_view extraHeaders) {
+    std::string out =
+        "HTTP/1.1 " + std::to_string(status) + (status < 400 ? " OK" : " Error") + "\r\n";
     out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
     out += extraHeaders;
     out += "\r\n";
@@ -124,7 +126,8 @@ void FakeHttpServer::handle(int client) {
         ssize_t n = ::recv(client, buf, sizeof buf, 0);
         if (n <= 0) return;
         data.append(buf, static_cast<size_t>(n));
-        if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
+        if (headerEnd == std::string::npos &&
+            (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
             SeenRequest probe;
             probe.headers = data.substr(0, headerEnd + 2);
             const std::string length = probe.header("Content-Length");

@@ -14,8 +14,8 @@ namespace korvel::testsupport {
 struct SeenRequest {
     std::string requestLine;  // "GET /path HTTP/1.1"
     std::string method;
-    std::string target;       // path and query as sent
-    std::string headers;      // header lines, each ending in "\r\n"
+    std::string target;   // path and query as sent
+    std::string headers;  // header lines, each ending in "\r\n"
     std::string body;
 
     // Value of the first header with this name (any case), or nullopt-like "" with found=false.
@@ -38,7 +38,8 @@ public:
     std::vector<SeenRequest> requests() const;
 
     // A complete answer with Content-Length and "Connection: close".
-    static std::string answer(int status, std::string_view body, std::string_view extraHeaders = "");
+    static std::string answer(int status, std::string_view body,
+                              std::string_view extraHeaders = "");
 
 private:
     void serve();

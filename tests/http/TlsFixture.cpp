@@ -31,19 +31,22 @@ TestCertificates::TestCertificates() {
     {
         std::ofstream(dir_ / "ip.ext") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                                           "extendedKeyUsage=serverAuth\n";
-        std::ofstream(dir_ / "name.ext") << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                                            "extendedKeyUsage=serverAuth\n";
+        std::ofstream(dir_ / "name.ext")
+            << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"
+               "extendedKeyUsage=serverAuth\n";
     }
     ok_ = run("openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d +
               "/ca.pem -days 2 -subj '/CN=Korvel Test CA'") &&
           run("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
               "/server.csr -subj /CN=127.0.0.1") &&
           run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-              "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ip.ext -out " + d + "/server.pem") &&
+              "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ip.ext -out " + d +
+              "/server.pem") &&
           run("openssl req" + ec + " -keyout " + d + "/other.key -out " + d +
               "/other.csr -subj /CN=localhost") &&
           run("openssl x509 -req -in " + d + "/other.csr -CA " + d + "/ca.pem -CAkey " + d +
-              "/ca.key -CAcreateserial -days 2 -extfile " + d + "/name.ext -out " + d + "/other.pem") &&
+              "/ca.key -CAcreateserial -days 2 -extfile " + d + "/name.ext -out " + d +
+              "/other.pem") &&
           run("openssl req -x509" + ec + " -keyout " + d + "/self.key -out " + d +
               "/self.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1");
 }
@@ -53,7 +56,8 @@ TestCertificates::~TestCertificates() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
-TlsServerProcess::TlsServerProcess(const std::string& cert, const std::string& key, const std::string& body) {
+TlsServerProcess::TlsServerProcess(const std::string& cert, const std::string& key,
+                                   const std::string& body) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return;
     if (::pipe2(out, O_CLOEXEC) != 0) {

@@ -17,7 +17,8 @@ TEST(HeaderText, NormalisesNamesAndDropsLinesWithoutColon) {
         {"each word capitalised", "x-forwarded-for: 1.2.3.4", "X-Forwarded-For: 1.2.3.4"},
         {"rest of the name kept", "content-TYPE: text/plain", "Content-TYPE: text/plain"},
         {"value untouched", "accept: text/html-x", "Accept: text/html-x"},
-        {"line without colon dropped", "accept: a\r\nnonsense\r\nreferer: r", "Accept: a\r\nReferer: r"},
+        {"line without colon dropped", "accept: a\r\nnonsense\r\nreferer: r",
+         "Accept: a\r\nReferer: r"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
@@ -29,8 +30,10 @@ TEST(HeaderText, NormalisesNamesAndDropsLinesWithoutColon) {
 TEST(HeaderText, UserAgentFromExtraHeadersOrFixed) {
     const TextCase cases[] = {
         {"none given", "Accept: x", std::string(kDefaultUserAgent)},
-        {"any case, trimmed", "Accept: x\r\nuser-agent:   Scanner/2.0  \r\nReferer: r", "Scanner/2.0"},
-        {"empty agent takes text after first colon", "Accept: a\r\nUser-Agent:", "a\r\nUser-Agent:"},
+        {"any case, trimmed", "Accept: x\r\nuser-agent:   Scanner/2.0  \r\nReferer: r",
+         "Scanner/2.0"},
+        {"empty agent takes text after first colon",
+         "Accept: a\r\nUser-Agent:", "a\r\nUser-Agent:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,8 +47,9 @@ TEST(HeaderText, DefaultHeadersAddedOnlyWhenAbsent) {
     EXPECT_EQ(withDefaultHeaders("", "h", true),
               "Accept: */*\r\nReferer: h\r\nAccept-Language: zh-cn\r\n"
               "Content-Type: application/x-www-form-urlencoded");
-    EXPECT_EQ(withDefaultHeaders("ACCEPT: text/plain\r\nreferer: mine\r\naccept-language: en\r\nContent-type: a/b",
-                                 "h", true),
+    EXPECT_EQ(withDefaultHeaders(
+                  "ACCEPT: text/plain\r\nreferer: mine\r\naccept-language: en\r\nContent-type: a/b",
+                  "h", true),
               "ACCEPT: text/plain\r\nreferer: mine\r\naccept-language: en\r\nContent-type: a/b");
     EXPECT_EQ(withDefaultHeaders("X-Token: 1", "h", false),
               "X-Token: 1\r\nAccept: */*\r\nReferer: h\r\nAccept-Language: zh-cn");

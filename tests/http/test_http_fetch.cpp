@@ -51,9 +51,11 @@ TEST(HttpFetch, BodyTextRules) {
     const BodyCase cases[] = {
         {"error page returned like any other", 404, "<h1>Not Found</h1>", "<h1>Not Found</h1>"},
         {"cut at the first zero byte", 200, std::string("abc\0def", 7), "abc"},
-        {"Chinese comes back as GBK", 200, "条码扫描 OK",
-         "\xCC\xF5\xC2\xEB\xC9\xA8\xC3\xE8 OK"},
-        {"character outside GBK becomes ?", 200, "a\xF0\x9F\x98\x80" "b", "a?b"},
+        {"Chinese comes back as GBK", 200, "条码扫描 OK", "\xCC\xF5\xC2\xEB\xC9\xA8\xC3\xE8 OK"},
+        {"character outside GBK becomes ?", 200,
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a?b"},
         {"empty body", 200, "", ""},
     };
     for (const auto& c : cases) {
@@ -149,7 +151,8 @@ TEST(HttpFetch, ExtraHeadersNormalisedAndTheirAgentUsed) {
     FakeHttpServer server(fixed(200, ""));
     HttpRequest req;
     req.url = server.baseUrl();
-    req.extraHeaders = "user-agent: Scanner/2.0\r\nnot a header\r\nx-client-id: 7\r\naccept: text/plain";
+    req.extraHeaders =
+        "user-agent: Scanner/2.0\r\nnot a header\r\nx-client-id: 7\r\naccept: text/plain";
     request(req);
     const SeenRequest seen = server.requests().at(0);
     EXPECT_EQ(seen.header("User-Agent"), "Scanner/2.0");
@@ -178,7 +181,8 @@ TEST(HttpFetch, OwnCookiesSentAndMergedWithReturnedOnes) {
 TEST(HttpFetch, SharedCookieStoreCarriesCookiesBetweenRequests) {
     FakeHttpServer server([](const SeenRequest& r) {
         // Scoped to its own path so that other tests on this host never see it.
-        if (r.target == "/jar/login") return FakeHttpServer::answer(200, "", "Set-Cookie: korvelsid=s1; Path=/jar\r\n");
+        if (r.target == "/jar/login")
+            return FakeHttpServer::answer(200, "", "Set-Cookie: korvelsid=s1; Path=/jar\r\n");
         return FakeHttpServer::answer(200, "");
     });
     fetchText(server.baseUrl() + "/jar/login");

@@ -17,7 +17,9 @@ protected:
         delete certs_;
         certs_ = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(certs_->ok()) << "openssl could not make the test certificates"; }
+    void SetUp() override {
+        ASSERT_TRUE(certs_->ok()) << "openssl could not make the test certificates";
+    }
     static TestCertificates* certs_;
 };
 
@@ -29,7 +31,8 @@ TEST_F(HttpsFetch, TrustedTestAuthorityLetsTheFetchThrough) {
     ScopedEnv ca("KORVEL_CA_FILE", certs_->caFile());
     EXPECT_EQ(fetchText(server.baseUrl() + "/api/wanip.php"), "secure hello");
     // The scheme may be written in capitals.
-    EXPECT_EQ(fetchText("HTTPS://127.0.0.1:" + std::to_string(server.port()) + "/"), "secure hello");
+    EXPECT_EQ(fetchText("HTTPS://127.0.0.1:" + std::to_string(server.port()) + "/"),
+              "secure hello");
 }
 
 TEST_F(HttpsFetch, UntrustedCertificatesGiveEmptyText) {
@@ -43,7 +46,8 @@ TEST_F(HttpsFetch, UntrustedCertificatesGiveEmptyText) {
         {"self-signed", certs_->selfSignedCert(), certs_->selfSignedKey(), false},
         {"self-signed, test CA trusted", certs_->selfSignedCert(), certs_->selfSignedKey(), true},
         {"signed by an authority nobody trusts", certs_->serverCert(), certs_->serverKey(), false},
-        {"trusted but for another host name", certs_->otherNameCert(), certs_->otherNameKey(), true},
+        {"trusted but for another host name", certs_->otherNameCert(), certs_->otherNameKey(),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

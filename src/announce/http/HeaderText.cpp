@@ -86,7 +86,8 @@ std::string userAgentFor(std::string_view extraHeaders) {
 }
 
 std::string withDefaultHeaders(std::string_view extraHeaders, std::string_view url, bool post) {
-    std::string text = extraHeaders.empty() ? std::string("Accept: */*") : std::string(extraHeaders);
+    std::string text =
+        extraHeaders.empty() ? std::string("Accept: */*") : std::string(extraHeaders);
     if (!containsNoCase(text, "Accept:")) text += "\r\nAccept: */*";
     if (!containsNoCase(text, "Referer:")) text += "\r\nReferer: " + std::string(url);
     if (!containsNoCase(text, "Accept-Language:")) text += "\r\nAccept-Language: zh-cn";

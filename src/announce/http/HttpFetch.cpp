@@ -81,25 +81,33 @@ curl_slist* headerList(std::string_view text) {
         if (line.empty()) continue;
         std::string_view l(line);
         const size_t colon = l.find(':');
-        const bool bareAgent = colon == 10 && containsNoCase(l.substr(0, colon), "User-Agent") &&
-                               l.substr(colon + 1).find_first_not_of(" \t") == std::string_view::npos;
+        const bool bareAgent =
+            colon == 10 && containsNoCase(l.substr(0, colon), "User-Agent") &&
+            l.substr(colon + 1).find_first_not_of(" \t") == std::string_view::npos;
         if (bareAgent) continue;
-        if (curl_slist* next = curl_slist_append(list, line.c_str()))
-            list = next;
+        if (curl_slist* next = curl_slist_append(list, line.c_str())) list = next;
     }
     return list;
 }
 
 const char* methodName(Method m) {
     switch (m) {
-        case Method::Get: return "GET";
-        case Method::Post: return "POST";
-        case Method::Head: return "HEAD";
-        case Method::Put: return "PUT";
-        case Method::Options: return "OPTIONS";
-        case Method::Delete: return "DELETE";
-        case Method::Trace: return "TRACE";
-        case Method::Connect: return "CONNECT";
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Head:
+            return "HEAD";
+        case Method::Put:
+            return "PUT";
+        case Method::Options:
+            return "OPTIONS";
+        case Method::Delete:
+            return "DELETE";
+        case Method::Trace:
+            return "TRACE";
+        case Method::Connect:
+            return "CONNECT";
     }
     return "GET";
 }
@@ -119,11 +127,13 @@ HttpResponse request(const HttpRequest& req) {
     CURL* curl = curl_easy_init();
     if (!curl) return response;
 
-    std::string extra = req.normaliseHeaderNames ? normaliseHeaderNames(req.extraHeaders) : req.extraHeaders;
+    std::string extra =
+        req.normaliseHeaderNames ? normaliseHeaderNames(req.extraHeaders) : req.extraHeaders;
     std::string agent = userAgentFor(extra);
     agent = agent.substr(0, agent.find_first_of("\r\n"));  // one header line, never more
     const bool post = req.method == Method::Post;
-    std::string headerText = req.addDefaultHeaders ? withDefaultHeaders(extra, req.url, post) : extra;
+    std::string headerText =
+        req.addDefaultHeaders ? withDefaultHeaders(extra, req.url, post) : extra;
     headerText = withCookies(headerText, req.cookies);
     // Headers the library would add of its own accord and the request did not ask for.
     if (!containsNoCase(headerText, "Expect:")) headerText += "\r\nExpect:";
@@ -153,7 +163,8 @@ HttpResponse request(const HttpRequest& req) {
     // An empty proxy means a direct connection, whatever the environment says.
     curl_easy_setopt(curl, CURLOPT_PROXY, req.proxy.c_str());
     if (!req.proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, req.socksProxy ? CURLPROXY_SOCKS5 : CURLPROXY_HTTP);
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE,
+                         req.socksProxy ? CURLPROXY_SOCKS5 : CURLPROXY_HTTP);
 
     if (!req.ownCookies && process.share()) {
         curl_easy_setopt(curl, CURLOPT_SHARE, process.share());
@@ -169,7 +180,8 @@ HttpResponse request(const HttpRequest& req) {
             break;
         default:
             curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
             if (!post) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName(req.method));
             break;
     }
@@ -185,7 +197,8 @@ HttpResponse request(const HttpRequest& req) {
 
     response.body = std::move(transfer.body);
     std::string returned = returnedCookies(transfer.headers);
-    response.cookies = req.ownCookies && req.mergeCookies ? mergeCookies(returned, req.cookies) : returned;
+    response.cookies =
+        req.ownCookies && req.mergeCookies ? mergeCookies(returned, req.cookies) : returned;
     if (transfer.headers.size() <= kHeaderLimit) response.headers = std::move(transfer.headers);
     return response;
 }

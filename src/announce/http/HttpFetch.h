@@ -20,26 +20,26 @@ enum class Method { Get = 0, Post, Head, Put, Options, Delete, Trace, Connect };
 Method methodFromIndex(int index);
 
 struct HttpRequest {
-    std::string url;            // "http://" or "https://"; no scheme means http
+    std::string url;  // "http://" or "https://"; no scheme means http
     Method method = Method::Get;
-    std::string bodyText;       // sent (except for GET) when byteBody is empty
-    std::string byteBody;       // sent for every method except GET
-    std::string cookies;        // "name=value; name=value"
-    bool ownCookies = false;    // bypass the shared cookie store; report returned cookies merged
-    std::string extraHeaders;   // "Name: value" lines joined by "\r\n"
+    std::string bodyText;      // sent (except for GET) when byteBody is empty
+    std::string byteBody;      // sent for every method except GET
+    std::string cookies;       // "name=value; name=value"
+    bool ownCookies = false;   // bypass the shared cookie store; report returned cookies merged
+    std::string extraHeaders;  // "Name: value" lines joined by "\r\n"
     bool noRedirect = false;
-    std::string proxy;          // empty: direct connection
+    std::string proxy;  // empty: direct connection
     bool socksProxy = false;
     bool addDefaultHeaders = true;
     bool normaliseHeaderNames = true;
-    bool mergeCookies = true;   // with ownCookies
+    bool mergeCookies = true;  // with ownCookies
 };
 
 struct HttpResponse {
-    std::string body;           // the whole body, whatever the status
-    std::string headers;        // raw headers of the last response, "\r\n"-joined; empty above 5000 bytes
-    std::string cookies;        // returned cookies (merged with the sent ones when asked)
-    bool completed = false;     // the transfer ended without a transport or TLS error
+    std::string body;     // the whole body, whatever the status
+    std::string headers;  // raw headers of the last response, "\r\n"-joined; empty above 5000 bytes
+    std::string cookies;  // returned cookies (merged with the sent ones when asked)
+    bool completed = false;  // the transfer ended without a transport or TLS error
 };
 
 HttpResponse request(const HttpRequest& req);

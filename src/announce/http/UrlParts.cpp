@@ -30,7 +30,8 @@ UrlParts parseUrl(std::string_view url) {
         start = 8;
 
     const size_t slash = lower.find('/', start);
-    std::string hostPart = lower.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string hostPart =
+        lower.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     parts.path = slash == std::string::npos ? std::string("/") : std::string(url.substr(slash));
 
     const size_t colon = hostPart.find(':');

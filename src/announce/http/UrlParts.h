@@ -6,9 +6,9 @@
 namespace korvel::http {
 
 struct UrlParts {
-    std::string host;   // lower-cased, without scheme, port or path
-    int port = 80;      // 0 when the text after ":" is not a port number
-    std::string path;   // from the first "/" after the host, query included, case kept; "/" if none
+    std::string host;  // lower-cased, without scheme, port or path
+    int port = 80;     // 0 when the text after ":" is not a port number
+    std::string path;  // from the first "/" after the host, query included, case kept; "/" if none
     bool secure = false;
 };
 
