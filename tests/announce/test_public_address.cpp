@@ -3,6 +3,9 @@
 #include <atomic>
 #include <optional>
 
+#include "announce/ConnectionPayload.h"
+#include "announce/CurrentCode.h"
+#include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
 #include "announce/http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
@@ -192,6 +195,24 @@ TEST(PublicAddressLookup, ThreadStoresTheResultBeforeItsCompletionRuns) {
     EXPECT_EQ(seenInCompletion, "203.0.113.77");
     EXPECT_EQ(target->get(), "203.0.113.77");
     EXPECT_EQ(fetches.load(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurrentConnectionPayload, LocalAddressesThenTheServiceAnswer) {
+    FakeHttpServer server([](const SeenRequest& r) {
+        return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
+                                            : FakeHttpServer::answer(404, "");
+    });
+    const auto local = listLocalAddresses();
+    std::string expected = std::to_string(local.size() + 1);
+    for (const std::string& a : local) expected += "$$" + a + ":4321";
+    expected += "$$203.0.113.5:4321";
+    EXPECT_EQ(currentConnectionPayload(4321, addressEndpoints(*serviceBase(server.baseUrl()))),
+              expected);
+    EXPECT_EQ(currentConnectionPayload(4321, std::nullopt), ConnectionPayload(local, "", 4321));
 }
 
 }  // namespace
