@@ -197,3 +197,19 @@ TEST(HttpFetch, SharedCookieStoreCarriesCookiesBetweenRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpFetch, ProxyReceivesTheRequestForTheTarget) {
+    FakeHttpServer proxy(fixed(200, "via proxy"));
+    HttpRequest req;
+    req.url = "http://target.invalid/Path";
+    req.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+    const HttpResponse r = request(req);
+    EXPECT_EQ(r.body, "via proxy");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0].requestLine, "GET http://target.invalid/Path HTTP/1.1");
+    EXPECT_EQ(proxy.requests()[0].header("Referer"), "http://target.invalid/Path");
+}
+
+}  // namespace

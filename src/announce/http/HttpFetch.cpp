@@ -112,6 +112,41 @@ const char* methodName(Method m) {
     return "GET";
 }
 
+// The header text of the request and, in `agent`, its user agent.
+std::string headerTextFor(const HttpRequest& req, std::string& agent) {
+    const std::string extra =
+        req.normaliseHeaderNames ? normaliseHeaderNames(req.extraHeaders) : req.extraHeaders;
+    agent = userAgentFor(extra);
+    agent = agent.substr(0, agent.find_first_of("\r\n"));  // one header line, never more
+    const bool post = req.method == Method::Post;
+    std::string text = req.addDefaultHeaders ? withDefaultHeaders(extra, req.url, post) : extra;
+    text = withCookies(text, req.cookies);
+    // Headers the library would add of its own accord and the request did not ask for.
+    if (!containsNoCase(text, "Expect:")) text += "\r\nExpect:";
+    if (!post && !containsNoCase(text, "Content-Type:")) text += "\r\nContent-Type:";
+    return text;
+}
+
+// GET and HEAD send no body; every other method sends `body` (which must
+// outlive the transfer).
+void applyMethod(CURL* curl, Method method, const std::string& body) {
+    switch (method) {
+        case Method::Get:
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            return;
+        case Method::Head:
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            return;
+        default:
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            if (method != Method::Post)
+                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName(method));
+            return;
+    }
+}
+
 }  // namespace
 
 Method methodFromIndex(int index) {
@@ -127,18 +162,8 @@ HttpResponse request(const HttpRequest& req) {
     CURL* curl = curl_easy_init();
     if (!curl) return response;
 
-    std::string extra =
-        req.normaliseHeaderNames ? normaliseHeaderNames(req.extraHeaders) : req.extraHeaders;
-    std::string agent = userAgentFor(extra);
-    agent = agent.substr(0, agent.find_first_of("\r\n"));  // one header line, never more
-    const bool post = req.method == Method::Post;
-    std::string headerText =
-        req.addDefaultHeaders ? withDefaultHeaders(extra, req.url, post) : extra;
-    headerText = withCookies(headerText, req.cookies);
-    // Headers the library would add of its own accord and the request did not ask for.
-    if (!containsNoCase(headerText, "Expect:")) headerText += "\r\nExpect:";
-    if (!post && !containsNoCase(headerText, "Content-Type:")) headerText += "\r\nContent-Type:";
-    curl_slist* headers = headerList(headerText);
+    std::string agent;
+    curl_slist* headers = headerList(headerTextFor(req, agent));
 
     const std::string url = transferUrl(parts);
     const std::string& body = req.byteBody.empty() ? req.bodyText : req.byteBody;
@@ -171,20 +196,7 @@ HttpResponse request(const HttpRequest& req) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     }
 
-    switch (req.method) {
-        case Method::Get:
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-            break;
-        case Method::Head:
-            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-            break;
-        default:
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body.size()));
-            if (!post) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName(req.method));
-            break;
-    }
+    applyMethod(curl, req.method, body);
 
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
