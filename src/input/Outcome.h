@@ -7,14 +7,14 @@
 namespace korvel::input {
 
 struct Outcome {
-    enum class Status { Ok, Retry, Failed };
-    Status status = Status::Ok;
+    enum class Code { Ok, Retry, Failed };
+    Code status = Code::Ok;
     std::string message;  // UTF-8, for logs and standard error; empty when Ok
 
     static Outcome ok() { return {}; }
-    static Outcome retry(std::string why) { return {Status::Retry, std::move(why)}; }
-    static Outcome failed(std::string why) { return {Status::Failed, std::move(why)}; }
-    bool isOk() const { return status == Status::Ok; }
+    static Outcome retry(std::string why) { return {Code::Retry, std::move(why)}; }
+    static Outcome failed(std::string why) { return {Code::Failed, std::move(why)}; }
+    bool isOk() const { return status == Code::Ok; }
 };
 
 }  // namespace korvel::input

@@ -134,7 +134,7 @@ TEST_F(Delivery, HomePicksTheWindowUnderThePointerAndConfirms) {
 TEST_F(Delivery, HomeHeldByAnotherProgramIsAReportedValueNotACrash) {
     keyboard.refuseHotKey(true);
     const Outcome outcome = delivery.installHotKey();
-    EXPECT_EQ(outcome.status, Outcome::Status::Failed);
+    EXPECT_EQ(outcome.status, Outcome::Code::Failed);
     EXPECT_FALSE(outcome.message.empty());
     EXPECT_FALSE(keyboard.pressHome());
     delivery.removeHotKey();  // nothing to release

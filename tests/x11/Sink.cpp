@@ -1,0 +1,42 @@
+// A text field of another program, for delivery tests: every Return appends
+// the field's text as one UTF-8 line to the file named on the command line.
+// Prints its window id once it is shown.
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QWidget window;
+    window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    field->setMinimumWidth(360);
+    QFont font = field->font();
+    font.setPointSize(16);
+    field->setFont(font);
+    layout->addWidget(field);
+    QObject::connect(field, &QLineEdit::returnPressed, [&] {
+        QFile file(path);
+        if (file.open(QIODevice::Append)) {
+            file.write(field->text().toUtf8() + "\n");
+            file.close();
+        }
+        field->clear();
+    });
+    window.resize(420, 90);
+    window.show();
+    field->setFocus();
+    QTimer::singleShot(0, [&] {
+        std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
