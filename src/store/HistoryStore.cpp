@@ -20,6 +20,7 @@ constexpr const char* kCreateConfig =
 constexpr const char* kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS tiaoma_date ON tiaoma(Date);"
     "CREATE INDEX IF NOT EXISTS tiaoma_user_code ON tiaoma(user,tiaoma);";
+constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";  // KiB
 constexpr const char* kInsert = "insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,?)";
 
 // Status and event hand-offs cost more than a row; pace them in a batch.
@@ -94,6 +95,9 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     if (!std::filesystem::is_directory(file.parent_path(), ec))
         std::filesystem::create_directories(file.parent_path(), ec);  // open reports a failure
     if (!db_.isOpen() && !db_.open(file.string(), std::string(), true)) return false;
+    // A larger page cache keeps the indexes of a long history in memory;
+    // it changes nothing in the file.
+    db_.exec(kCacheSize);
     if (!db_.tableExists("tiaoma")) db_.exec(kCreateTiaoma);
     if (!db_.tableExists("config")) db_.exec(kCreateConfig);
     db_.exec(kCreateIndexes);
@@ -140,7 +144,8 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
     if (!insert.isValid()) return fail(db_.lastError());
     const size_t n = batch.rows.size();
     const std::string progressHead = texts::addingRecords() + deviceId + texts::addingSeparator();
-    const std::string total = "/" + std::to_string(n);
+    std::string total = std::to_string(n);
+    total.insert(total.begin(), '/');
     for (size_t i = 1; i <= n; ++i) {
         if (ui_ && (i == 1 || i % kRowsPerStatus == 0 || i == n))
             ui_->setStatusPart1(progressHead + std::to_string(i) + total);

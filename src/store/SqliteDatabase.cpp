@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "store/RowChangeAuthorizer.h"
@@ -187,14 +188,15 @@ bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view ta
 std::string SqliteDatabase::currentError() const {
     const int code = sqlite3_errcode(db_);
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return {};
-    std::string message = text::utf8ToGbk(sqlite3_errmsg(db_));
-    if (message == "not an error") return {};
-    return message;
+    const char* message = sqlite3_errmsg(db_);
+    if (std::strcmp(message, "not an error") == 0) return {};
+    return text::utf8ToGbk(message);
 }
 
 void SqliteDatabase::keepCurrentError() {
     if (!db_) return;
-    if (std::string message = currentError(); !message.empty()) ownError_ = std::move(message);
+    std::string message = currentError();
+    if (!message.empty()) ownError_.swap(message);
 }
 
 std::string SqliteDatabase::lastError() const {
