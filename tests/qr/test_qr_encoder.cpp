@@ -324,13 +324,39 @@ TEST(QrMaskPenalty, Rules1To3OnSmallGrids) {
               40);
 }
 
+TEST(QrMaskPenalty, BitParallelTotalMatchesCellByCellRules) {
+    std::mt19937 random(11);
+    struct Size {
+        int width, height;
+    } sizes[] = {{1, 1}, {1, 11}, {11, 1}, {21, 21}, {63, 64}, {64, 65}, {65, 20},
+                 {127, 129}, {177, 177}, {200, 3}, {256, 256}, {257, 2}};
+    for (const Size& size : sizes) {
+        for (int fill : {10, 50, 90}) {  // percent dark
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                         std::to_string(fill) + "%");
+            ModuleMatrix m(size.width, size.height);
+            for (auto& c : m.cells()) c = static_cast<int8_t>(static_cast<int>(random() % 100) < fill);
+            // Plant finder-like patterns so rule 3 has something to find.
+            if (size.width >= 15)
+                for (int y = 0; y < size.height; y += 3) {
+                    const char* p = "....#.###.#....";
+                    for (int x = 0; x < 15; ++x) m.set(size.width - 15 + x, y, p[x] == '#');
+                }
+            const int expected = MaskScorer::rule1(m) + MaskScorer::rule2(m) +
+                                 MaskScorer::rule3(m) + MaskScorer::rule4(m);
+            EXPECT_EQ(MaskScorer::referenceTotal(m), expected);
+            EXPECT_EQ(MaskScorer::total(m), expected);
+        }
+    }
+}
+
 // Penalty of every mask by building each grid from scratch.
 std::array<int, 8> fullBuildPenalties(const BitVector& stream, EcLevel level, int version,
                                       std::array<ModuleMatrix, 8>& grids) {
     std::array<int, 8> penalties{};
     for (int mask = 0; mask < 8; ++mask) {
         EXPECT_TRUE(MatrixBuilder::buildMatrix(stream, level, version, mask, grids[mask]).ok());
-        penalties[static_cast<size_t>(mask)] = MaskScorer::total(grids[mask]);
+        penalties[static_cast<size_t>(mask)] = MaskScorer::referenceTotal(grids[mask]);
     }
     return penalties;
 }

@@ -85,8 +85,11 @@ QrResult<std::pair<GfPoly, GfPoly>> GfPoly::divide(const GfPoly& divisor) const 
             work[static_cast<size_t>(i + j)] ^=
                 field_->multiply(divisor.coefficients_[static_cast<size_t>(j)], scale);
     }
-    std::vector<uint8_t> remainder(work.begin() + quotientLength, work.end());
-    if (remainder.empty()) remainder.push_back(0);
+    // The remainder is the last divisorDegree coefficients (a constant divisor leaves "0").
+    const size_t remainderLength = static_cast<size_t>(divisorDegree);
+    std::vector<uint8_t> remainder(std::max<size_t>(remainderLength, 1), 0);
+    for (size_t i = 0; i < remainderLength; ++i)
+        remainder[remainder.size() - 1 - i] = work[work.size() - 1 - i];
     return std::pair{GfPoly(*field_, std::move(quotient)), GfPoly(*field_, std::move(remainder))};
 }
 

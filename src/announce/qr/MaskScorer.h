@@ -9,8 +9,21 @@ class MaskScorer {
 public:
     // Whether data cell (x, y) is inverted under mask 0..7 (x the column, y the row).
     static QrResult<bool> dataMaskBit(int mask, int x, int y);
-    // The same without the range check; 0 <= mask <= 7.
-    static bool maskCondition(int mask, int x, int y);
+    // The same without the range check; 0 <= mask <= 7. The standard's conditions with
+    // i = row = y and j = column = x.
+    static bool maskCondition(int mask, int x, int y) {
+        switch (mask) {
+            case 0: return (y + x) % 2 == 0;
+            case 1: return y % 2 == 0;
+            case 2: return x % 3 == 0;
+            case 3: return (y + x) % 3 == 0;
+            case 4: return (y / 2 + x / 3) % 2 == 0;
+            case 5: return (y * x) % 2 + (y * x) % 3 == 0;
+            case 6: return ((y * x) % 2 + (y * x) % 3) % 2 == 0;
+            case 7: return ((y + x) % 2 + (y * x) % 3) % 2 == 0;
+            default: return false;
+        }
+    }
 
     // Rule 1: every run of k >= 5 cells of one colour in a row or a column scores 3 + (k - 5).
     static int rule1(const ModuleMatrix& m);
@@ -23,7 +36,10 @@ public:
     static int rule4(const ModuleMatrix& m);
     static int rule4(long long darkCells, long long allCells);
 
+    // Rules 1 to 4 together, bit-parallel for grids up to 256 cells wide and high.
     static int total(const ModuleMatrix& m);
+    // The same, cell by cell.
+    static int referenceTotal(const ModuleMatrix& m);
 };
 
 }  // namespace korvel::qr

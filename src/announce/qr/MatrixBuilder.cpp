@@ -304,14 +304,32 @@ QrStatus MatrixBuilder::embedDataBits(const BitVector& codewords, int mask, Modu
     return qrOk();
 }
 
-void MatrixBuilder::applyMask(int mask, const std::vector<uint32_t>& dataCells,
+namespace {
+template <int Mask>
+void applyMaskTo(std::vector<int8_t>& cells, const std::vector<uint8_t>& isData, int n) {
+    size_t i = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x, ++i)
+            if (isData[i] && MaskScorer::maskCondition(Mask, x, y)) cells[i] ^= 1;
+}
+}  // namespace
+
+void MatrixBuilder::applyMask(int mask, const std::vector<uint8_t>& isData,
                               ModuleMatrix& matrix) {
     assert(mask >= 0 && mask <= 7);
-    const uint32_t n = static_cast<uint32_t>(matrix.width());
+    assert(matrix.width() == matrix.height());
+    assert(isData.size() == matrix.cells().size());
     std::vector<int8_t>& cells = matrix.cells();
-    for (uint32_t index : dataCells) {
-        const int x = static_cast<int>(index % n), y = static_cast<int>(index / n);
-        if (MaskScorer::maskCondition(mask, x, y)) cells[index] ^= 1;
+    const int n = matrix.width();
+    switch (mask) {
+        case 0: applyMaskTo<0>(cells, isData, n); break;
+        case 1: applyMaskTo<1>(cells, isData, n); break;
+        case 2: applyMaskTo<2>(cells, isData, n); break;
+        case 3: applyMaskTo<3>(cells, isData, n); break;
+        case 4: applyMaskTo<4>(cells, isData, n); break;
+        case 5: applyMaskTo<5>(cells, isData, n); break;
+        case 6: applyMaskTo<6>(cells, isData, n); break;
+        default: applyMaskTo<7>(cells, isData, n); break;
     }
 }
 

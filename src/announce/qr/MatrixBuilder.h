@@ -26,8 +26,8 @@ public:
     // Fills the cells still -1 in the zig-zag order; mask -1 leaves the data unmasked.
     static QrStatus embedDataBits(const BitVector& codewords, int mask, ModuleMatrix& matrix);
 
-    // Inverts the listed cells (indexes into cells()) where the mask's condition holds.
-    static void applyMask(int mask, const std::vector<uint32_t>& dataCells, ModuleMatrix& matrix);
+    // Inverts the data cells (isData[i] != 0 for cells()[i]) where the mask's condition holds.
+    static void applyMask(int mask, const std::vector<uint8_t>& isData, ModuleMatrix& matrix);
 
     // Level bits and mask bits (5 bits) with their BCH(15,5) code, xor 0x5412: 15 bits.
     static QrResult<XorBitVector> formatInfoBits(EcLevel level, int mask);

@@ -181,10 +181,8 @@ QrResult<int> SymbolEncoder::chooseMaskPattern(const BitVector& codewords, EcLev
     KORVEL_QR_CHECK(MatrixBuilder::embedBasicPatterns(version, base));
     KORVEL_QR_CHECK(MatrixBuilder::embedFormatInfo(level, 0, base));
     KORVEL_QR_CHECK(MatrixBuilder::embedVersionInfo(version, base));
-    std::vector<uint32_t> dataCells;
-    dataCells.reserve(base.cells().size());
-    for (size_t i = 0; i < base.cells().size(); ++i)
-        if (base.cells()[i] == -1) dataCells.push_back(static_cast<uint32_t>(i));
+    std::vector<uint8_t> isData(base.cells().size());
+    for (size_t i = 0; i < base.cells().size(); ++i) isData[i] = base.cells()[i] == -1;
     KORVEL_QR_CHECK(MatrixBuilder::embedDataBits(codewords, -1, base));
 
     int bestPenalty = INT_MAX;
@@ -193,7 +191,7 @@ QrResult<int> SymbolEncoder::chooseMaskPattern(const BitVector& codewords, EcLev
     for (int mask = 0; mask < 8; ++mask) {
         candidate = base;
         KORVEL_QR_CHECK(MatrixBuilder::embedFormatInfo(level, mask, candidate));
-        MatrixBuilder::applyMask(mask, dataCells, candidate);
+        MatrixBuilder::applyMask(mask, isData, candidate);
         const int penalty = MaskScorer::total(candidate);
         if (penalty < bestPenalty) {  // a tie keeps the lower mask
             bestPenalty = penalty;
