@@ -128,6 +128,10 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
         reportBatchFailure(batch.error);
         return false;
     }
+    if (!db_.isOpen()) {
+        reportBatchFailure("the database is not open");
+        return false;
+    }
     const int64_t before = countRecords();
     // A savepoint, so that a batch started while another is between rows nests.
     if (!db_.exec("SAVEPOINT korvel_upload")) {

@@ -63,7 +63,8 @@ TEST(HistoryStoreOpen, OperationsBeforeOpenFail) {
     EXPECT_FALSE(store.deleteNewestMatching("dev", "123"));
     EXPECT_FALSE(store.executeChangeStatements("update tiaoma set beizhu='x'"));
     EXPECT_FALSE(store.insertUploadBatch("('a','b','c','d','e')", "dev"));
-    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("the database is not open"), std::string::npos);
     EXPECT_EQ(store.countRecords(), -1);
 }
 

@@ -212,6 +212,7 @@ TEST_F(SqliteDatabaseTest, CloseFailsWhileACursorHoldsAStatement) {
 
 TEST_F(SqliteDatabaseTest, ThreadsShareTheConnection) {
     constexpr int kPerThread = 150;
+    ASSERT_TRUE(db.exec("PRAGMA synchronous = OFF"));  // speed only; a new file runs with FULL
     auto writer = [&](const char* tag) {
         for (int i = 0; i < kPerThread; ++i) db.exec("insert into t(v) values(?)", {tag});
     };
