@@ -45,8 +45,9 @@ private:
 };
 
 CurlProcess& curlProcess() {
-    static CurlProcess process;  // never torn down: worker threads may still run at exit
-    return process;
+    // Never torn down: a lookup thread may still be inside a transfer when the program ends.
+    static CurlProcess* process = new CurlProcess();
+    return *process;
 }
 
 struct Transfer {
