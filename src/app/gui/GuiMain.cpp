@@ -1,13 +1,79 @@
 #include "app/gui/GuiMain.h"
 
-#include "app/headless/HeadlessMain.h"
-
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
+
+#include "announce/http/HttpFetch.h"
+#include "app/gui/GuiShell.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/QtDialogs.h"
+#include "app/gui/UpdateCheck.h"
+#include "platform/desktop/SingleInstance.h"
 
 namespace korvel::app {
-int runGui(int argc, char** argv, const Options& options) {
-    // Until the window exists the receiver runs without one.
-    std::fprintf(stderr, "korvel: the window is not built yet; starting the headless receiver\n");
-    return runHeadless(argc, argv, options);
+
+namespace {
+
+std::filesystem::path storageFolder(const Options& options) {
+    if (!options.storage.empty()) return std::filesystem::path(options.storage);
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return std::filesystem::path(QDir(docs).filePath(QStringLiteral("Korvel")).toStdString());
 }
+
+// With KORVEL_READY_FILE set, the moment the server listens and the window is shown
+// is written there (milliseconds since the epoch): the start-up benchmark reads it.
+void markReady() {
+    const QByteArray file = qgetenv("KORVEL_READY_FILE");
+    if (file.isEmpty()) return;
+    QFile out(QString::fromLocal8Bit(file));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "\n");
+}
+
+}  // namespace
+
+int runGui(int argc, char** argv, const Options& options) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);  // the tray keeps the program alive
+
+    QtDialogs dialogs;
+    MainWindow window(dialogs);
+    dialogs.setParentWidget(&window);
+    window.showWindow();
+
+    platform::SingleInstance instance;
+    if (!instance.acquire()) {
+        instance.notifyRunning();
+        return 0;
+    }
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
+                     &MainWindow::bringForwardFromOtherStart);
+
+    GuiConfig config;
+    config.storage = storageFolder(options);
+    config.port = options.port;
+    config.serviceBase = options.serviceUrl.empty() ? defaultServiceBase()
+                                                    : QString::fromStdString(options.serviceUrl);
+    config.programFolder =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+    config.fetch = [](const std::string& url) { return http::fetchText(url); };
+
+    GuiShell shell(config, window, dialogs);
+    QObject::connect(&shell, &GuiShell::serverReady, &app, [] { markReady(); });
+    shell.start();
+
+    const int code = app.exec();
+    if (!shell.startupThreadsDone()) {
+        // A start-up thread still waits on the network; nothing of it is needed now.
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+    return code;
+}
+
 }  // namespace korvel::app

@@ -1,0 +1,44 @@
+#include "app/gui/AboutWindow.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "app/gui/AppIcon.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/QtText.h"
+#include "app/gui/UiTexts.h"
+
+namespace korvel::app {
+
+AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* owner)
+    : QDialog(owner) {
+    setObjectName(QStringLiteral("关于Korvel"));
+    setWindowTitle(QString::fromUtf8(ui::kAboutCaption));
+    setFixedSize(312, 130);
+    setModal(false);
+
+    auto* lines = new QPlainTextEdit(forDisplay(QString::fromUtf8(ui::kAboutLines)), this);
+    lines->setObjectName(QStringLiteral("编辑框1"));
+    lines->setReadOnly(true);
+    lines->setFrameShape(QFrame::NoFrame);
+    lines->setGeometry(40, 10, 167, 57);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("图片框1"));
+    picture->setPixmap(appPicture(48));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(207, 6, 60, 60);
+
+    auto* link = new QLabel(this);
+    link->setObjectName(QStringLiteral("超级链接框2"));
+    const QString caption = QString::fromUtf8(ui::kAboutLinkHead) + siteRoot + QStringLiteral(")");
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(siteRoot.toHtmlEscaped(),
+                                                             caption.toHtmlEscaped()));
+    link->setTextFormat(Qt::RichText);
+    link->setAlignment(Qt::AlignCenter);
+    link->setGeometry(0, 72, 312, 20);
+    connect(link, &QLabel::linkActivated, this,
+            [&dialogs](const QString& url) { dialogs.openUrl(url); });
+}
+
+}  // namespace korvel::app

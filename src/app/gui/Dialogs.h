@@ -1,0 +1,27 @@
+#pragma once
+// Every message box and browser hand-off of the window goes through this seam, so
+// tests can answer the boxes and see the addresses without a screen or a browser.
+#include <QString>
+
+class QWidget;
+
+namespace korvel::app {
+
+enum class BoxIcon { None, Information, Question, Warning, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // OK only. An empty title shows "信息：".
+    virtual void message(const QString& title, const QString& text, BoxIcon icon) = 0;
+    // OK/Cancel; true for OK. Closing the box counts as Cancel.
+    virtual bool okCancel(const QString& title, const QString& text, BoxIcon icon) = 0;
+    // Yes/No with No the default; true for Yes. Closing the box counts as No.
+    virtual bool yesNo(const QString& title, const QString& text, BoxIcon icon) = 0;
+    // The close confirmation: true for "确认退出", false for "最小化" or a closed box.
+    virtual bool confirmClose() = 0;
+    // Opens a web address in the default browser.
+    virtual void openUrl(const QString& url) = 0;
+};
+
+}  // namespace korvel::app

@@ -1,0 +1,151 @@
+#pragma once
+// Everything the main window drives: the settings, the history database, the
+// phone link and its roster, the connection code, delivery, the update check.
+// It is the window's side of the core's seams (link host, store hand-offs,
+// settings panels) and runs the start-up sequence.
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "link/DeviceRoster.h"
+#include "link/LinkPorts.h"
+#include "settings/SettingsPanels.h"
+#include "settings/SettingsState.h"
+#include "store/StoreUi.h"
+
+namespace korvel::settings {
+class SettingsFile;
+}
+namespace korvel::store {
+class SqliteDatabase;
+class HistoryStore;
+}  // namespace korvel::store
+namespace korvel::link {
+class LinkHandler;
+class HistoryStoreLink;
+}  // namespace korvel::link
+
+namespace korvel::app {
+
+class Dialogs;
+class MainWindow;
+class PhoneServer;
+
+struct GuiConfig {
+    std::filesystem::path storage;   // the storage folder
+    std::optional<int> port;         // --port: listen here for this run
+    QString serviceBase;             // product web service, no trailing "/"
+    // Program folder, where the firewall tool would be.
+    std::filesystem::path programFolder;
+    // Fetches a URL as GBK text (empty on failure); tests replace it.
+    std::function<std::string(const std::string& url)> fetch;
+    // Ends the program with an exit code; tests replace it.
+    std::function<void(int)> exitProgram;
+    // Runs the public-address lookup (thread 3); empty: none.
+    std::function<std::string()> lookupPublicAddress;
+};
+
+class GuiShell : public QObject,
+                 public link::LinkHost,
+                 public store::StoreUi,
+                 public settings::SettingsPanels {
+    Q_OBJECT
+public:
+    GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs);
+    ~GuiShell() override;
+
+    // The created handler from the storage folder on: key list, threads, hot key.
+    void start();
+    // True once the server listens (or failed to) and the first code was built.
+    bool serverStarted() const { return serverStarted_.load(); }
+    int listeningPort() const;
+    // Waits for the start-up threads (tests); true when all ended in time.
+    bool waitForStartup(int timeoutMs);
+    bool startupThreadsDone() const;
+
+    // Menu and click handlers (public for tests).
+    void fetchAll();
+    void changePort();
+    void showHelp();
+    void showAbout();
+    void statusPressed(int x);
+    void codeClicked();
+    void showDay();
+    void checkForUpdate();
+    void exitBroadcast();
+
+    settings::SettingsState& state() { return state_; }
+    const link::DeviceRoster& roster() const { return roster_; }
+    PhoneServer* server() const { return server_.get(); }
+    const QString& announcedAddress() const { return announcedAddress_; }
+
+    // link::LinkHost
+    void appendHistory(const std::string& line) override;
+    void setStatus(int part, const std::string& text) override;
+    void setClipboard(const std::string& text) override;
+    void deliver(const std::string& barcode) override;
+    std::string displayName(const std::string& deviceId) override;
+    void recordDevice(const link::DeviceConnection& connection) override;
+    void ensureDeviceEditor() override;
+    void deviceLeft(const std::string& address) override;
+    void reloadDay() override;
+
+    // store::StoreUi
+    void setStatusPart1(const std::string& gbkText) override;
+    void showMessage(const std::string& gbkTitle, const std::string& gbkText,
+                     store::MessageIcon icon) override;
+    void processEvents() override;
+
+    // settings::SettingsPanels
+    void showMessage(std::string_view text, std::string_view title) override;
+    void setKeyListVisible(bool visible) override;
+    void setUsageText(std::string_view text) override;
+    void setUsageVisible(bool visible) override;
+    void applyRecordPanel(bool shown) override;
+
+signals:
+    // The server listens (or could not) and the first connection code is up.
+    void serverReady();
+
+private:
+    void connectWindow();
+    void writeSetting(const QString& writeName);
+    void applyStateToWindow();
+    void serverThread();
+    void databaseThread();
+    void addressThread();
+    bool listenOn(int wanted);
+    void rebuildCode();
+    void showRoster();
+    // Runs `f` on the UI thread; from a worker it waits until `f` has run.
+    void onUiThread(const std::function<void()>& f);
+
+    GuiConfig config_;
+    MainWindow& window_;
+    Dialogs& dialogs_;
+    settings::SettingsState state_;
+    std::unique_ptr<settings::SettingsFile> settings_;
+    std::unique_ptr<store::SqliteDatabase> db_;
+    std::unique_ptr<store::HistoryStore> store_;
+    std::unique_ptr<link::HistoryStoreLink> storeLink_;
+    link::DeviceRoster roster_;
+    link::SystemClock clock_;
+    std::unique_ptr<PhoneServer> server_;
+    std::unique_ptr<link::LinkHandler> handler_;
+    std::atomic<bool> serverStarted_{false};
+    std::atomic<bool> databaseOpen_{false};
+    std::atomic<int> threadsRunning_{0};
+    std::vector<std::thread> threads_;
+    std::mutex codeLock_;
+    QString announcedAddress_;
+    std::string publicAddress_;
+};
+
+}  // namespace korvel::app

@@ -1,0 +1,119 @@
+// The created handler's start-up: the three start-up threads and the server start.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+
+#include "app/gui/Dialogs.h"
+#include "app/gui/GuiShell.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/PhoneServer.h"
+#include "app/gui/QtText.h"
+#include "app/gui/StatusStrip.h"
+#include "app/gui/UiTexts.h"
+#include "link/HistoryStoreLink.h"
+#include "link/LinkHandler.h"
+#include "settings/SettingsFile.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
+
+namespace korvel::app {
+
+void GuiShell::start() {
+    // The first-run test must see the storage folder before the database thread
+    // creates it.
+    std::error_code ec;
+    const bool firstRun = !std::filesystem::is_directory(config_.storage, ec);
+    if (firstRun) {
+        const auto tool = config_.programFolder / ui::kFirewallTool;
+        if (std::filesystem::is_regular_file(tool, ec))
+            QProcess::startDetached(QString::fromStdString(tool.string()), {});
+    }
+    window_.codePendingLabel()->show();
+    window_.codePicture()->show();
+
+    threadsRunning_ = 3;
+    threads_.emplace_back([this] { serverThread(); --threadsRunning_; });
+    threads_.emplace_back([this] { databaseThread(); --threadsRunning_; });
+    threads_.emplace_back([this] { addressThread(); --threadsRunning_; });
+}
+
+bool GuiShell::startupThreadsDone() const { return threadsRunning_.load() == 0; }
+
+bool GuiShell::waitForStartup(int timeoutMs) {
+    // The threads hand work to this thread, so keep its events running meanwhile.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!startupThreadsDone() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return startupThreadsDone();
+}
+
+void GuiShell::serverThread() {
+    settings_->readAll();
+    const int wanted = config_.port ? *config_.port : state_.port;
+    // Options reach the controls before the port opens: no phone is served earlier.
+    onUiThread([this, wanted] {
+        applyStateToWindow();
+        link::LinkOptions options;
+        options.linkKey = state_.linkKey;
+        options.showSourceDevice = state_.showSourceDevice;
+        handler_ = std::make_unique<link::LinkHandler>(options, *server_, *this, *storeLink_,
+                                                       clock_, roster_);
+        listenOn(wanted);
+    });
+    rebuildCode();
+    serverStarted_ = true;
+    emit serverReady();
+}
+
+bool GuiShell::listenOn(int wanted) {
+    const link::PortChoice choice = link::choosePort(
+        wanted, [this](int port) { return server_->listen(port); },
+        [this] { return server_->errorText().toStdString(); });
+    state_.port = choice.port;
+    if (!choice.bound) {
+        // A port that cannot be bound must not pass unnoticed: the phones could not connect.
+        window_.status()->setPart(1, QStringLiteral("端口%1无法监听：%2")
+                                         .arg(choice.port)
+                                         .arg(QString::fromStdString(choice.failure)));
+    }
+    return choice.bound;
+}
+
+void GuiShell::databaseThread() {
+    if (store_->openOrCreate(config_.storage)) {
+        databaseOpen_ = true;
+        showDay();
+        checkForUpdate();
+        return;
+    }
+    checkForUpdate();
+    onUiThread([this] {
+        dialogs_.message(QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kDatabaseFailed),
+                         BoxIcon::None);
+        exitBroadcast();
+    });
+}
+
+void GuiShell::addressThread() {
+    if (!config_.lookupPublicAddress) return;
+    const std::string found = config_.lookupPublicAddress();
+    {
+        std::lock_guard<std::mutex> lock(codeLock_);
+        publicAddress_ = found;
+    }
+    rebuildCode();
+}
+
+void GuiShell::rebuildCode() {
+    std::lock_guard<std::mutex> lock(codeLock_);
+    onUiThread([this] {
+        window_.codePendingLabel()->hide();
+        window_.status()->setPart(0, QStringLiteral("等待连接（") + announcedAddress_ +
+                                         QStringLiteral(":") + QString::number(state_.port) +
+                                         QStringLiteral("）"));
+    });
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,215 @@
+// The main window's form: menus, controls at their places, the status bar.
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include "app/gui/AppIcon.h"
+#include "app/gui/DeliveryPanel.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/StatusStrip.h"
+#include "app/gui/UiTexts.h"
+
+namespace korvel::app {
+
+namespace {
+
+QAction* item(QMenu* menu, const char* text, bool tick = false) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setCheckable(tick);
+    return a;
+}
+
+QLabel* centredLabel(QWidget* parent, const char* name, const char* text, QRect place) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(place);
+    return label;
+}
+
+QPlainTextEdit* textBox(QWidget* parent, const char* name, QRect place) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setReadOnly(true);
+    box->setGeometry(place);
+    return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QString::fromUtf8(ui::kCaption));
+    setWindowIcon(appIcon());
+    buildMenus();
+    buildForm();
+    setGeometry(50, 50, 760, 454);
+    setFixedSize(760, 454);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    programMenu_ = menuBar()->addMenu(QStringLiteral("程序"));
+    QAction* show = item(programMenu_, "显示界面");
+    QAction* trayTick = item(programMenu_, "最小化至托盘", true);
+    programMenu_->addSeparator();
+    QAction* about = item(programMenu_, "关于");
+    QAction* quit = item(programMenu_, "退出");
+    connect(show, &QAction::triggered, this, &MainWindow::showWindow);
+    connect(trayTick, &QAction::triggered, this, &MainWindow::trayTickChanged);
+    connect(about, &QAction::triggered, this, &MainWindow::aboutWanted);
+    connect(quit, &QAction::triggered, this, &MainWindow::askExit);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
+    QAction* panel = item(view, "显示右侧记录框", true);
+    view->addSeparator();
+    QAction* historyItem = item(view, "查看历史记录");
+    item(view, "导出当日记录");
+    item(view, "导出全部记录");
+    view->addSeparator();
+    QAction* fetchAll = item(view, "取设备所有记录");
+    view->addSeparator();
+    QAction* showCode = item(view, "显示二维码连接");
+    // Qt has flipped the tick already when triggered fires.
+    connect(panel, &QAction::triggered, this, [this](bool shown) {
+        layOutRecordPanel(shown);
+        emit recordPanelToggled();
+    });
+    connect(historyItem, &QAction::triggered, this, [this] {
+        if (menuItem(QStringLiteral("显示右侧记录框"))->isChecked()) {
+            setFixedSize(760, height());
+            status_->setPartWidths(300, 300);
+        }
+        picture_->hide();
+        pendingLabel_->hide();
+        failedLabel_->hide();
+        calendar_->show();
+        emit dayChosen();
+    });
+    connect(fetchAll, &QAction::triggered, this, &MainWindow::fetchAllWanted);
+    connect(showCode, &QAction::triggered, this, [this] {
+        picture_->show();
+        calendar_->hide();
+    });
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
+    QAction* port = item(settings, "更换端口");
+    item(settings, "实时搜索", true);
+    settings->addSeparator();
+    item(settings, "显示来源设备", true);
+    item(settings, "定义来源代号");
+    settings->addSeparator();
+    QAction* help = item(settings, "帮助");
+    connect(port, &QAction::triggered, this, &MainWindow::portChangeWanted);
+    connect(help, &QAction::triggered, this, &MainWindow::helpWanted);
+
+    QMenu* other = menuBar()->addMenu(QStringLiteral("其他功能"));
+    item(other, "检测所给条码是否扫描");
+}
+
+void MainWindow::buildForm() {
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("form"));
+    setCentralWidget(form);
+
+    // Top left: the connection code, or the calendar in its place.
+    calendar_ = new QCalendarWidget(form);
+    calendar_->setObjectName(QStringLiteral("月历1"));
+    calendar_->setGeometry(21, 13, 192, 152);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    calendar_->setGridVisible(false);
+    calendar_->hide();
+    connect(calendar_, &QCalendarWidget::clicked, this, &MainWindow::dayChosen);
+    connect(calendar_, &QCalendarWidget::activated, this, &MainWindow::dayChosen);
+
+    picture_ = new QLabel(form);
+    picture_->setObjectName(QStringLiteral("图片框1"));
+    picture_->setGeometry(57, 27, 110, 110);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->installEventFilter(this);
+    pendingLabel_ = centredLabel(form, "标签_初始化二维码", ui::kQrPending, {56, 80, 120, 32});
+    failedLabel_ = centredLabel(form, "标签_生成二维码失败", ui::kQrFailed, {56, 80, 120, 32});
+    pendingLabel_->hide();
+    failedLabel_->hide();
+
+    auto* line = new QFrame(form);
+    line->setObjectName(QStringLiteral("分组框3"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(-8, 6, 242, 2);
+
+    // The usage text and the phone list share the panel's lower half; the usage text,
+    // while shown, lies over the list.
+    usage_ = new QPlainTextEdit(form);
+    usage_->setObjectName(QStringLiteral("编辑框_说明"));
+    usage_->setReadOnly(true);
+    usage_->setGeometry(11 + 5, 174 + 98, 192, 96);
+    delivery_ = new DeliveryPanel(usage_, form);
+    delivery_->setGeometry(11, 174, 208, 202);
+    phones_ = new QListWidget(form);
+    phones_->setObjectName(QStringLiteral("列表框1"));
+    phones_->setGeometry(12, 264, 208, 112);
+    delivery_->lower();
+    usage_->raise();
+
+    recordPanel_ = new QGroupBox(QStringLiteral("结果显示"), form);
+    recordPanel_->setObjectName(QStringLiteral("分组框2"));
+    recordPanel_->setGeometry(233, 0, 512, 376);
+    history_ = textBox(recordPanel_, "编辑框_历史", {10, 51, 494, 313});
+    liveSearch_ = textBox(form, "编辑框_实时搜索", {243, 51, 494, 313});
+    liveSearch_->hide();
+
+    status_ = new StatusStrip(this);
+    setStatusBar(status_);
+    status_->setPart(2, QString::fromUtf8(ui::kVersionPart));
+}
+
+QAction* MainWindow::menuItem(const QString& text) const {
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            for (QAction* a : menu->actions())
+                if (a->text() == text) return a;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::toggleRecordPanel() {
+    QAction* tick = menuItem(QStringLiteral("显示右侧记录框"));
+    tick->setChecked(!tick->isChecked());
+    layOutRecordPanel(tick->isChecked());
+}
+
+void MainWindow::layOutRecordPanel(bool shown) {
+    setFixedSize(shown ? 760 : 238, height());
+    if (shown)
+        status_->setPartWidths(300, 300);
+    else
+        status_->setPartWidths(238, 0);
+}
+
+void MainWindow::appendHistoryLine(const QString& line) {
+    QString text = line;
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    history_->appendPlainText(text);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picture_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        emit codeClicked();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,107 @@
+#pragma once
+// The main window `MainWindow`: its form (menus, controls at their places, the
+// three-part status bar), the tray icon and the window's life: show, hide to the
+// tray, the close confirmation and the exit question.
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QCalendarWidget;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSystemTrayIcon;
+
+namespace korvel::app {
+
+class DeliveryPanel;
+class Dialogs;
+class StatusStrip;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Form.
+    StatusStrip* status() const { return status_; }
+    DeliveryPanel* deliveryPanel() const { return delivery_; }
+    QPlainTextEdit* historyBox() const { return history_; }
+    QPlainTextEdit* liveSearchBox() const { return liveSearch_; }
+    QListWidget* phoneList() const { return phones_; }
+    QLabel* codePicture() const { return picture_; }
+    QLabel* codePendingLabel() const { return pendingLabel_; }
+    QLabel* codeFailedLabel() const { return failedLabel_; }
+    QCalendarWidget* calendar() const { return calendar_; }
+    QGroupBox* recordPanel() const { return recordPanel_; }
+    QMenu* programMenu() const { return programMenu_; }
+    // The menu item with this text (first match over all menus), or null.
+    QAction* menuItem(const QString& text) const;
+
+    // Life.
+    void showWindow();        // restore, bring forward, clear the hidden-in-tray flag
+    void hideToTray();        // minimise and hide; set the flag
+    bool hiddenInTray() const { return hiddenInTray_; }
+    // Another start of the program asked for us: come forward unless hidden in the tray.
+    void bringForwardFromOtherStart();
+    // Record panel shown (760 wide) or not (238 wide), with the status bar parts.
+    void toggleRecordPanel();
+    void layOutRecordPanel(bool shown);
+    // Removes the tray icon (the exit broadcast's last step before the end).
+    void removeTrayIcon();
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    // False when the desktop has no tray: hiding would lose the window for good.
+    static bool trayAvailable();
+
+    // Appends one line to the history box (its line end is dropped).
+    void appendHistoryLine(const QString& line);
+
+signals:
+    // Menu "退出" answered Yes: release, broadcast "loginout", end with code 0.
+    void exitConfirmed();
+    // Close confirmed with "确认退出": end without the broadcast.
+    void closeConfirmed();
+    void helpWanted();
+    void aboutWanted();
+    void fetchAllWanted();
+    void portChangeWanted();
+    void codeClicked();
+    void dayChosen();
+    void trayTickChanged();  // "最小化至托盘" flipped: store it
+    void recordPanelToggled();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildForm();
+    void ensureTrayIcon();
+    void askExit();
+    void toggleFromTray();
+
+    Dialogs& dialogs_;
+    StatusStrip* status_ = nullptr;
+    DeliveryPanel* delivery_ = nullptr;
+    QPlainTextEdit* history_ = nullptr;
+    QPlainTextEdit* liveSearch_ = nullptr;
+    QPlainTextEdit* usage_ = nullptr;
+    QListWidget* phones_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QLabel* pendingLabel_ = nullptr;
+    QLabel* failedLabel_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
+    QGroupBox* recordPanel_ = nullptr;
+    QMenu* programMenu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    bool hiddenInTray_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace korvel::app

@@ -1,0 +1,75 @@
+#include "app/gui/QtDialogs.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/gui/QtText.h"
+#include "app/gui/UiTexts.h"
+
+namespace korvel::app {
+
+namespace {
+
+QMessageBox::Icon toQt(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Information: return QMessageBox::Information;
+        case BoxIcon::Question: return QMessageBox::Question;
+        case BoxIcon::Warning: return QMessageBox::Warning;
+        case BoxIcon::Error: return QMessageBox::Critical;
+        case BoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void prepare(QMessageBox& box, const QString& title, const QString& text, BoxIcon icon) {
+    box.setWindowTitle(title.isEmpty() ? QString::fromUtf8(ui::kUntitledBox) : title);
+    box.setText(forDisplay(text));
+    box.setIcon(toQt(icon));
+}
+
+}  // namespace
+
+void QtDialogs::message(const QString& title, const QString& text, BoxIcon icon) {
+    QMessageBox box(parent_);
+    prepare(box, title, text, icon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool QtDialogs::okCancel(const QString& title, const QString& text, BoxIcon icon) {
+    QMessageBox box(parent_);
+    prepare(box, title, text, icon);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool QtDialogs::yesNo(const QString& title, const QString& text, BoxIcon icon) {
+    QMessageBox box(parent_);
+    prepare(box, title, text, icon);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDialogs::confirmClose() {
+    QMessageBox box(parent_);
+    prepare(box, QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kCloseQuestion),
+            BoxIcon::None);
+    QPushButton* quit = box.addButton(QString::fromUtf8(ui::kCloseQuit), QMessageBox::AcceptRole);
+    QPushButton* hide =
+        box.addButton(QString::fromUtf8(ui::kCloseMinimise), QMessageBox::RejectRole);
+    quit->setObjectName(QStringLiteral("closeQuit"));
+    hide->setObjectName(QStringLiteral("closeMinimise"));
+    box.setDefaultButton(quit);
+    box.setEscapeButton(hide);
+    box.exec();
+    return box.clickedButton() == quit;
+}
+
+void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+}  // namespace korvel::app

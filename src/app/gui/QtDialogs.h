@@ -1,0 +1,21 @@
+#pragma once
+// Dialogs shown with QMessageBox and QDesktopServices.
+#include "app/gui/Dialogs.h"
+
+namespace korvel::app {
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+    void message(const QString& title, const QString& text, BoxIcon icon) override;
+    bool okCancel(const QString& title, const QString& text, BoxIcon icon) override;
+    bool yesNo(const QString& title, const QString& text, BoxIcon icon) override;
+    bool confirmClose() override;
+    void openUrl(const QString& url) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace korvel::app

@@ -1,0 +1,442 @@
+// The window driving the real receiver: settings before listening, phones over
+// loopback TCP, the exit broadcast, the port change, fetch all, the update check,
+// status-bar clicks, the delivery panel's rules and what they store.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "GuiTestSupport.h"
+#include "app/gui/DeliveryPanel.h"
+#include "app/gui/GuiShell.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/StatusStrip.h"
+#include "settings/IniFile.h"
+#include "settings/LinkKey.h"
+#include "store/SqliteCursor.h"
+#include "store/SqliteDatabase.h"
+#include "text/Gbk.h"
+
+using namespace korvel;
+using test::FakeDialogs;
+using test::TestPhone;
+using test::waitUntil;
+
+namespace {
+
+const std::string kKey(settings::kDefaultLinkKey);
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        ASSERT_TRUE(dir.isValid());
+        storage = std::filesystem::path(dir.path().toStdString()) / "Korvel";
+        programFolder = std::filesystem::path(dir.path().toStdString()) / "bin";
+        std::filesystem::create_directories(programFolder);
+    }
+    void TearDown() override {
+        shell.reset();
+        window.reset();
+    }
+
+    app::GuiConfig config(std::optional<int> port) {
+        app::GuiConfig c;
+        c.storage = storage;
+        c.port = port;
+        c.serviceBase = QStringLiteral("http://service.test");
+        c.programFolder = programFolder;
+        c.fetch = [this](const std::string& url) {
+            fetched.push_back(url);
+            return text::utf8ToGbk(updateText);
+        };
+        c.exitProgram = [this](int code) { exitCodes.push_back(code); };
+        return c;
+    }
+
+    void create(std::optional<int> port) {
+        window = std::make_unique<app::MainWindow>(dialogs);
+        shell = std::make_unique<app::GuiShell>(config(port), *window, dialogs);
+        window->show();
+    }
+
+    void startAndWait() {
+        create(test::freePort());
+        shell->start();
+        ASSERT_TRUE(shell->waitForStartup(15000));
+        ASSERT_GT(shell->listeningPort(), 0);
+    }
+
+    void writeConfig(const char* section, const char* key, const char* valueUtf8) {
+        ASSERT_TRUE(settings::writeIniString(storage / "config.ini", text::utf8ToGbk(section),
+                                             text::utf8ToGbk(key), text::utf8ToGbk(valueUtf8)));
+    }
+    std::string readConfig(const char* section, const char* key) {
+        return text::gbkToUtf8(settings::readIniString(
+            storage / "config.ini", text::utf8ToGbk(section), text::utf8ToGbk(key), "<none>"));
+    }
+
+    std::unique_ptr<TestPhone> registeredPhone(const std::string& device, int version,
+                                               const char* from = "127.0.0.1") {
+        auto phone = std::make_unique<TestPhone>(kKey, from);
+        EXPECT_TRUE(phone->connectTo(shell->listeningPort()));
+        phone->registerAs(device, version);
+        EXPECT_TRUE(phone->waitFor("loginin"));
+        return phone;
+    }
+
+    QTemporaryDir dir;
+    std::filesystem::path storage;
+    std::filesystem::path programFolder;
+    FakeDialogs dialogs;
+    std::string updateText;
+    std::vector<std::string> fetched;
+    std::vector<int> exitCodes;
+    std::unique_ptr<app::MainWindow> window;
+    std::unique_ptr<app::GuiShell> shell;
+};
+
+// The first connection a phone gets already meets the stored delivery options.
+TEST_F(ShellTest, SettingsAreAppliedBeforeTheServerListens) {
+    writeConfig("同步条码", "同步条码", "真");
+    writeConfig("同步条码", "模拟回车", "真");
+    writeConfig("同步条码", "模拟按键值", "9|1");
+    writeConfig("同步条码", "显示说明", "假");
+    const int port = test::freePort();
+    create(port);
+    shell->start();
+
+    QTcpSocket phone;
+    struct Seen {
+        bool enabled, trailing, usageShown;
+        int keyIndex;
+    };
+    std::optional<Seen> atFirstConnection;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (phone.state() == QAbstractSocket::UnconnectedState)
+                phone.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+            if (phone.state() == QAbstractSocket::ConnectedState && !atFirstConnection) {
+                app::DeliveryPanel* p = window->deliveryPanel();
+                atFirstConnection = Seen{p->enableBox()->isChecked(), p->trailingBox()->isChecked(),
+                                         p->usageBox()->isVisible(), p->keyList()->currentIndex()};
+            }
+            return atFirstConnection.has_value();
+        },
+        15000));
+    EXPECT_TRUE(atFirstConnection->enabled);
+    EXPECT_TRUE(atFirstConnection->trailing);
+    EXPECT_FALSE(atFirstConnection->usageShown);
+    EXPECT_EQ(atFirstConnection->keyIndex, 1);
+    EXPECT_EQ(window->deliveryPanel()->trailingKey(), 9);
+    EXPECT_TRUE(shell->waitForStartup(15000));
+}
+
+TEST_F(ShellTest, PhoneBarcodeIsShownAndStored) {
+    startAndWait();
+    auto phone = registeredPhone("PhoneA", 62);
+    EXPECT_TRUE(waitUntil([&] { return window->phoneList()->count() == 1; }));
+    EXPECT_EQ(window->status()->part(0), QStringLiteral("已连接1台设备"));
+    phone->add("PhoneA", "690123试");
+    ASSERT_TRUE(phone->waitFor("success"));
+    EXPECT_TRUE(window->historyBox()->toPlainText().contains(QStringLiteral("phonea, 690123试")));
+
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor c = db.query("select user,tiaoma from tiaoma");
+    ASSERT_TRUE(c.isValid());
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.columnText(0), "phonea");
+    EXPECT_EQ(text::gbkToUtf8(c.columnText(1)), "690123试");
+    EXPECT_FALSE(c.step());
+    c.finalize();
+
+    // The day view shows it numbered with the device, oldest first.
+    window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+    const QString day = window->historyBox()->toPlainText();
+    EXPECT_TRUE(day.startsWith(QStringLiteral("1, "))) << day.toStdString();
+    EXPECT_TRUE(day.endsWith(QStringLiteral(", phonea, 690123试"))) << day.toStdString();
+}
+
+TEST_F(ShellTest, ExitYesSendsLoginoutToEveryPhoneAndEndsWithZero) {
+    startAndWait();
+    auto a = registeredPhone("a1", 62);
+    auto b = registeredPhone("b2", 61, "127.0.0.2");
+    ASSERT_TRUE(waitUntil([&] { return shell->roster().size() == 2; }));
+    QAction* quit = window->menuItem(QStringLiteral("退出"));
+
+    dialogs.answers = {false};
+    quit->trigger();
+    EXPECT_FALSE(a->waitFor("loginout", 300));
+    EXPECT_TRUE(exitCodes.empty());
+
+    dialogs.answers = {true};
+    quit->trigger();
+    EXPECT_TRUE(a->waitFor("loginout"));
+    EXPECT_TRUE(b->waitFor("loginout"));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(ShellTest, CloseWithQuitEndsWithoutLoginout) {
+    startAndWait();
+    auto a = registeredPhone("a1", 62);
+    dialogs.answers = {true};
+    window->close();
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_FALSE(a->waitFor("loginout", 300));
+}
+
+TEST_F(ShellTest, PortChangeStoresThePortAlsoOnCancel) {
+    QFile tool(QString::fromStdString((programFolder / "端口放行").string()));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\nexit 0\n");
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startAndWait();
+    const int before = shell->listeningPort();
+
+    dialogs.answers = {false};
+    shell->changePort();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("当前端口：%1\r\n继续更换？").arg(before));
+    EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(before));
+    EXPECT_EQ(shell->listeningPort(), before);
+
+    auto phone = registeredPhone("a1", 62);
+    dialogs.answers = {true};
+    dialogs.boxes.clear();
+    shell->changePort();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("当前已连接1台设备，继续操作将断开连接\r\n当前端口：%1").arg(before));
+    const int after = shell->listeningPort();
+    EXPECT_TRUE((after >= 110 && after <= 119) || (after >= 10110 && after <= 10119)) << after;
+    EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("端口已更换为%1").arg(after));
+    EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(after));
+    EXPECT_TRUE(window->status()->part(0).contains(QStringLiteral(":%1）").arg(after)));
+    TestPhone again(kKey);
+    EXPECT_TRUE(again.connectTo(after));
+}
+
+TEST_F(ShellTest, PortChangeWithoutTheFirewallToolStops) {
+    startAndWait();
+    const int before = shell->listeningPort();
+    shell->changePort();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("缺少文件[端口放行.exe]，请重新下载并保存到本软件同一目录下"));
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.urls, std::vector<QString>{QStringLiteral("http://service.test/pc/pc.zip")});
+    EXPECT_EQ(readConfig("设置", "监听端口"), "<none>");
+    EXPECT_EQ(shell->listeningPort(), before);
+}
+
+TEST_F(ShellTest, FetchAllAsksOnlyPhonesOfVersion62) {
+    startAndWait();
+    shell->fetchAll();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("无目标"));
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("当前无已连接设备。")));
+
+    auto old = registeredPhone("old", 61, "127.0.0.2");
+    auto cur = registeredPhone("cur", 62, "127.0.0.3");
+    ASSERT_TRUE(waitUntil([&] { return shell->roster().size() == 2; }));
+    dialogs.boxes.clear();
+    window->menuItem(QStringLiteral("取设备所有记录"))->trigger();
+    EXPECT_TRUE(cur->waitFor("upload_alldata"));
+    EXPECT_FALSE(old->waitFor("upload_alldata", 300));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("获取失败"));
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("目标客户端版本低：127.0.0.2\r\n使用该功能需升级至V5.1.3及以上版本"));
+    EXPECT_EQ(dialogs.boxes[0].icon, app::BoxIcon::Information);
+}
+
+TEST_F(ShellTest, UpdateTextsMarkTheStatusBarOnlyForANewerRelease) {
+    startAndWait();
+    ASSERT_EQ(fetched, std::vector<std::string>{"http://service.test/pc/newver.txt"});
+    struct Case {
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"8|x|不该出现|y", false},
+        {"9|x", false},
+        {"", false},
+        {"9|x|第一句\\n第二句|y", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs.boxes.clear();
+        dialogs.urls.clear();
+        updateText = c.text;
+        shell->checkForUpdate();
+        EXPECT_EQ(dialogs.boxes.size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(window->status()->part(2),
+                  c.shown ? QStringLiteral("版本：V1.6(有新版)") : QStringLiteral("版本：V1.6"));
+    }
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("更新提示"));
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("第一句\r\n第二句"));
+    EXPECT_EQ(dialogs.urls, std::vector<QString>{QStringLiteral("http://service.test/pc/pc.zip")});
+    // Once marked, a later newer text changes nothing.
+    dialogs.boxes.clear();
+    shell->checkForUpdate();
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ShellTest, StatusBarClickAreas) {
+    startAndWait();
+    struct Case {
+        int x;
+        bool marked;
+        const char* url;  // nullptr: nothing opens
+    };
+    const Case cases[] = {
+        {650, false, "http://service.test/pc/index.html"},
+        {601, false, "http://service.test/pc/index.html"},
+        {600, false, nullptr},
+        {450, false, nullptr},
+        {100, false, nullptr},
+        {650, true, "http://service.test/pc/pc.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        window->status()->setPart(2, c.marked ? QStringLiteral("版本：V1.6(有新版)")
+                                              : QStringLiteral("版本：V1.6"));
+        dialogs.urls.clear();
+        shell->statusPressed(c.x);
+        if (c.url)
+            EXPECT_EQ(dialogs.urls, std::vector<QString>{QString::fromUtf8(c.url)});
+        else
+            EXPECT_TRUE(dialogs.urls.empty());
+    }
+    // A real press on the bar reaches the same handler with its x position.
+    window->status()->setPart(2, QStringLiteral("版本：V1.6"));
+    dialogs.urls.clear();
+    QTest::mouseClick(window->status(), Qt::LeftButton, {}, QPoint(700, 10));
+    EXPECT_EQ(dialogs.urls,
+              std::vector<QString>{QStringLiteral("http://service.test/pc/index.html")});
+}
+
+TEST_F(ShellTest, HelpShowsTheStorageFolderAndTheCodeShowsThePort) {
+    startAndWait();
+    shell->showHelp();
+    window->codePicture()->show();
+    QTest::mouseClick(window->codePicture(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("暂无帮助文件"));
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+        QStringLiteral("1.【存储目录】") + QString::fromStdString(storage.string()) + "/\r\n"));
+    EXPECT_EQ(dialogs.boxes[1].title, QStringLiteral("IP：Port"));
+    EXPECT_TRUE(dialogs.boxes[1].text.endsWith(QStringLiteral(":%1").arg(shell->listeningPort())));
+}
+
+TEST_F(ShellTest, DatabaseFailureTellsTheUserAndEnds) {
+    // A file where the storage folder should be: the database cannot be created.
+    QFile blocker(QString::fromStdString(storage.string()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    create(test::freePort());
+    shell->start();
+    ASSERT_TRUE(shell->waitForStartup(15000));
+    bool told = false;
+    for (const auto& box : dialogs.boxes)
+        told |= box.title == QStringLiteral("提示") &&
+                box.text == QStringLiteral(
+                                "数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+// Every click rule of the delivery panel, with what ends up in config.ini.
+TEST_F(ShellTest, DeliveryPanelRulesAndWhatTheyStore) {
+    startAndWait();
+    app::DeliveryPanel* p = window->deliveryPanel();
+
+    // "开启功能" on: the trailing box becomes usable; both keys written.
+    p->enableBox()->click();
+    EXPECT_TRUE(p->enableBox()->isChecked());
+    EXPECT_TRUE(p->trailingBox()->isEnabled());
+    EXPECT_EQ(readConfig("同步条码", "同步条码"), "真");
+    EXPECT_EQ(readConfig("同步条码", "模拟回车"), "假");
+    EXPECT_TRUE(p->keyList()->isHidden());
+
+    // "输出后模拟按键：" on: the key list shows, only that key is written.
+    p->trailingBox()->click();
+    EXPECT_TRUE(p->trailingBox()->isChecked());
+    EXPECT_EQ(readConfig("同步条码", "模拟回车"), "真");
+    EXPECT_FALSE(p->keyList()->isHidden());
+
+    // Key list: "Tab键" stores "9|1" and becomes the trailing key.
+    p->keyList()->setCurrentIndex(1);
+    emit p->keyList()->activated(1);
+    EXPECT_EQ(readConfig("同步条码", "模拟按键值"), "9|1");
+    EXPECT_EQ(p->trailingKey(), 9);
+
+    // "开启功能" off: the trailing box is unticked and disabled, the list hidden.
+    p->enableBox()->click();
+    EXPECT_FALSE(p->trailingBox()->isChecked());
+    EXPECT_FALSE(p->trailingBox()->isEnabled());
+    EXPECT_TRUE(p->keyList()->isHidden());
+    EXPECT_EQ(readConfig("同步条码", "同步条码"), "假");
+    EXPECT_EQ(readConfig("同步条码", "模拟回车"), "假");
+
+    // "输出后模拟按键：" while delivery is off ticks "开启功能" without storing it.
+    p->trailingBox()->setEnabled(true);
+    p->trailingBox()->click();
+    EXPECT_TRUE(p->enableBox()->isChecked());
+    EXPECT_EQ(readConfig("同步条码", "同步条码"), "假");
+    EXPECT_EQ(readConfig("同步条码", "模拟回车"), "真");
+
+    // "增强输入" cannot be ticked by a click: it explains itself instead.
+    dialogs.boxes.clear();
+    p->enhancedBox()->click();
+    EXPECT_FALSE(p->enhancedBox()->isChecked());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("使用说明"));
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("【功能】 增强输入")));
+    // Switched on by the Home key, a click switches it off without a word.
+    p->switchOnEnhanced();
+    dialogs.boxes.clear();
+    p->enhancedBox()->click();
+    EXPECT_FALSE(p->enhancedBox()->isChecked());
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // "显示使用说明" hides the usage text and stores it.
+    ASSERT_TRUE(p->usageSwitch()->isChecked());
+    p->usageSwitch()->click();
+    EXPECT_FALSE(p->usageBox()->isVisible());
+    EXPECT_EQ(readConfig("同步条码", "显示说明"), "假");
+}
+
+TEST_F(ShellTest, MenuTicksAreStored) {
+    startAndWait();
+    struct Case {
+        const char* item;
+        const char* key;
+    };
+    for (const Case c : {Case{"最小化至托盘", "最小化至托盘"}, Case{"实时搜索", "实时搜索"},
+                         Case{"显示来源设备", "显示来源设备"}}) {
+        SCOPED_TRACE(c.item);
+        QAction* a = window->menuItem(QString::fromUtf8(c.item));
+        const bool before = a->isChecked();
+        a->trigger();
+        EXPECT_EQ(readConfig("设置", c.key), before ? "假" : "真");
+    }
+    window->menuItem(QStringLiteral("显示右侧记录框"))->trigger();
+    EXPECT_EQ(readConfig("设置", "显示右侧记录框"), "假");
+    EXPECT_EQ(window->width(), 238);
+}
+
+}  // namespace

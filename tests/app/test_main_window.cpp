@@ -1,0 +1,244 @@
+// The main window's form and life: menus, controls, status bar, the close
+// confirmation (through the seam and on the real message box), the exit question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "GuiTestSupport.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/QtDialogs.h"
+#include "app/gui/StatusStrip.h"
+
+using namespace korvel;
+using korvel::test::FakeDialogs;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        window = std::make_unique<app::MainWindow>(dialogs);
+    }
+    FakeDialogs dialogs;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+TEST_F(MainWindowTest, CaptionPlaceAndStatusBar) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvel电脑端 V1.6"));
+    EXPECT_EQ(window->geometry(), QRect(50, 50, 760, 454));
+    EXPECT_EQ(window->status()->objectName(), QStringLiteral("状态条1"));
+    EXPECT_EQ(window->status()->part(2), QStringLiteral("版本：V1.6"));
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
+    struct Menu {
+        QString title;
+        QStringList items;  // "-" a separator, "*" prefix a tick item
+    };
+    const Menu menus[] = {
+        {"程序", {"显示界面", "*最小化至托盘", "-", "关于", "退出"}},
+        {"查看",
+         {"*显示右侧记录框", "-", "查看历史记录", "导出当日记录", "导出全部记录", "-",
+          "取设备所有记录", "-", "显示二维码连接"}},
+        {"设置", {"更换端口", "*实时搜索", "-", "*显示来源设备", "定义来源代号", "-", "帮助"}},
+        {"其他功能", {"检测所给条码是否扫描"}},
+    };
+    const QList<QAction*> tops = window->menuBar()->actions();
+    ASSERT_EQ(tops.size(), 4);
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(menus[m].title.toStdString());
+        EXPECT_EQ(tops[m]->text(), menus[m].title);
+        QStringList seen;
+        for (QAction* a : tops[m]->menu()->actions())
+            seen << (a->isSeparator() ? QStringLiteral("-")
+                                      : (a->isCheckable() ? QStringLiteral("*") : QString()) + a->text());
+        EXPECT_EQ(seen, menus[m].items);
+    }
+}
+
+TEST_F(MainWindowTest, ControlsSitAtTheirPlaces) {
+    struct Control {
+        const char* name;
+        QRect place;  // relative to the form, or to the named group box
+        QString text;
+    };
+    const Control controls[] = {
+        {"图片框1", {57, 27, 110, 110}, {}},
+        {"月历1", {21, 13, 192, 152}, {}},
+        {"标签_初始化二维码", {56, 80, 120, 32}, "正在生成二维码"},
+        {"标签_生成二维码失败", {56, 80, 120, 32}, "生成二维码失败"},
+        {"分组框1", {11, 174, 208, 202}, "无线传码（鼠标先点击打字处）"},
+        {"选择框_同步条码", {25, 21, 88, 24}, "开启功能"},
+        {"选择框_同步条码Plus", {112, 21, 73, 24}, "增强输入"},
+        {"选择框_模拟回车", {24, 45, 160, 24}, "输出后模拟按键："},
+        {"组合框1", {113, 47, 64, 21}, {}},
+        {"选择框_显示说明", {24, 71, 160, 24}, "显示使用说明"},
+        {"编辑框_说明", {16, 272, 192, 96}, {}},
+        {"列表框1", {12, 264, 208, 112}, {}},
+        {"分组框3", {-8, 6, 242, 2}, {}},
+        {"分组框2", {233, 0, 512, 376}, "结果显示"},
+        {"编辑框_历史", {10, 51, 494, 313}, {}},
+        {"编辑框_实时搜索", {243, 51, 494, 313}, {}},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = window->findChild<QWidget*>(QString::fromUtf8(c.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), c.place);
+        if (c.text.isEmpty()) continue;
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            EXPECT_EQ(box->title(), c.text);
+        else
+            EXPECT_EQ(w->property("text").toString(), c.text);
+    }
+    auto* keys = window->findChild<QComboBox*>(QStringLiteral("组合框1"));
+    QStringList labels;
+    for (int i = 0; i < keys->count(); ++i) labels << keys->itemText(i);
+    EXPECT_EQ(labels, (QStringList{"回车键", "Tab键", "上键", "下键", "左键", "右键"}));
+}
+
+TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
+    window->show();
+    QSignalSpy days(window.get(), &app::MainWindow::dayChosen);
+    window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+    EXPECT_TRUE(window->calendar()->isVisible());
+    EXPECT_FALSE(window->codePicture()->isVisible());
+    EXPECT_EQ(days.count(), 1);
+    window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
+    EXPECT_FALSE(window->calendar()->isVisible());
+    EXPECT_TRUE(window->codePicture()->isVisible());
+}
+
+TEST_F(MainWindowTest, RecordPanelToggleSetsWidthAndParts) {
+    window->show();
+    window->menuItem(QStringLiteral("显示右侧记录框"))->setChecked(true);
+    window->toggleRecordPanel();
+    EXPECT_EQ(window->width(), 238);
+    window->toggleRecordPanel();
+    EXPECT_EQ(window->width(), 760);
+}
+
+TEST_F(MainWindowTest, HistoryLinesAreAppendedWithoutTheirLineEnd) {
+    window->appendHistoryLine(QStringLiteral("20261212, 10:00:00, p1, 690123\r\n"));
+    window->appendHistoryLine(QStringLiteral("20261212, 10:00:01, p1, 690124\r\n"));
+    EXPECT_EQ(window->historyBox()->toPlainText(),
+              QStringLiteral("20261212, 10:00:00, p1, 690123\n20261212, 10:00:01, p1, 690124"));
+    EXPECT_TRUE(window->historyBox()->isReadOnly());
+}
+
+// The close button: "确认退出" lets the window close and ends the program;
+// "最小化" refuses the close and keeps the program (minimised where there is no tray).
+TEST_F(MainWindowTest, CloseConfirmationAnswers) {
+    struct Case {
+        bool quit;
+        bool closed;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.quit ? "确认退出" : "最小化");
+        window = std::make_unique<app::MainWindow>(dialogs);
+        window->show();
+        QSignalSpy ended(window.get(), &app::MainWindow::closeConfirmed);
+        dialogs.answers = {c.quit};
+        dialogs.boxes.clear();
+        EXPECT_EQ(window->close(), c.closed);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("close"));
+        EXPECT_EQ(ended.count(), c.quit ? 1 : 0);
+        if (!c.quit) {
+            if (app::MainWindow::trayAvailable()) {
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_TRUE(window->hiddenInTray());
+            } else {
+                EXPECT_TRUE(window->isMinimized());
+                EXPECT_FALSE(window->hiddenInTray());
+            }
+        }
+    }
+}
+
+// The real box: title, text and the two relabelled buttons, each with its meaning.
+TEST_F(MainWindowTest, RealCloseBoxHasRelabelledButtons) {
+    for (const QString& press : {QStringLiteral("确认退出"), QStringLiteral("最小化")}) {
+        SCOPED_TRACE(press.toStdString());
+        app::QtDialogs real(window.get());
+        QString title, text;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press) b->click();
+        });
+        const bool quit = real.confirmClose();
+        EXPECT_EQ(title, QStringLiteral("提示"));
+        EXPECT_EQ(text, QStringLiteral("关闭后无法收到手机端条码结果，是否继续？"));
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"最小化", "确认退出"}));
+        EXPECT_EQ(quit, press == QStringLiteral("确认退出"));
+    }
+}
+
+TEST_F(MainWindowTest, ExitQuestionNoChangesNothingYesEnds) {
+    window->show();
+    QSignalSpy exits(window.get(), &app::MainWindow::exitConfirmed);
+    QAction* quit = window->menuItem(QStringLiteral("退出"));
+    dialogs.answers = {false};
+    quit->trigger();
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("yesNo"));
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("确认退出"));
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("您确定要退出吗？ 如果退出，你将不能收到条码数据！"));
+    EXPECT_EQ(dialogs.boxes[0].icon, app::BoxIcon::Question);
+    dialogs.answers = {true};
+    quit->trigger();
+    EXPECT_EQ(exits.count(), 1);
+}
+
+// The real Yes/No box has No as its default button.
+TEST_F(MainWindowTest, RealExitBoxDefaultsToNo) {
+    app::QtDialogs real(window.get());
+    bool defaultIsNo = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        box->defaultButton()->click();
+    });
+    EXPECT_FALSE(real.yesNo(QStringLiteral("确认退出"), QStringLiteral("?"), app::BoxIcon::Question));
+    EXPECT_TRUE(defaultIsNo);
+}
+
+// A later start brings a minimised window back, but leaves one hidden in the tray alone.
+TEST_F(MainWindowTest, OtherStartBringsForwardUnlessHiddenInTray) {
+    window->show();
+    window->showMinimized();
+    window->bringForwardFromOtherStart();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    if (app::MainWindow::trayAvailable()) {
+        window->hideToTray();
+        window->bringForwardFromOtherStart();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+}  // namespace
