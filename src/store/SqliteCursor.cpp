@@ -59,6 +59,9 @@ bool SqliteCursor::finalize() {
 std::string SqliteCursor::columnText(int index) const {
     if (!stmt_ || index < 0) return {};
     auto guard = db_->lock();
+    // Without a current row, or past the last column, SQLite would record a
+    // range error on the connection; the answer is simply empty.
+    if (index >= sqlite3_data_count(stmt_)) return {};
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     const int size = sqlite3_column_bytes(stmt_, index);
     if (!data || size <= 0) return {};
@@ -69,6 +72,7 @@ std::string SqliteCursor::columnText(int index) const {
 int64_t SqliteCursor::columnInt64(int index) const {
     if (!stmt_ || index < 0) return 0;
     auto guard = db_->lock();
+    if (index >= sqlite3_data_count(stmt_)) return 0;
     return sqlite3_column_int64(stmt_, index);
 }
 

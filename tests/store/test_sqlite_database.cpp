@@ -174,6 +174,7 @@ TEST_F(SqliteDatabaseTest, RowCountThenResetReadsFromTheStart) {
     EXPECT_EQ(c.columnText(0), "a");
     EXPECT_EQ(c.columnText(-1), "");
     EXPECT_EQ(c.columnText(5), "");
+    EXPECT_EQ(db.lastError(), "");
     EXPECT_TRUE(c.finalize());
     EXPECT_FALSE(c.isValid());
     EXPECT_FALSE(c.step());
