@@ -117,14 +117,11 @@ std::string withoutSpaces(std::string_view text) {
     return out;
 }
 
-QrResult<std::vector<uint8_t>> createQrPicture(std::string_view text,
-                                               std::optional<std::string_view> level, int width,
-                                               int height, uint32_t background,
-                                               uint32_t foreground) {
-    // 1. Something besides spaces to encode.
+QrResult<QrSymbol> createQrSymbol(std::string_view text, std::optional<std::string_view> level) {
+    // Something besides spaces to encode.
     if (withoutSpaces(text).empty()) return makeError(kSource, "编码", "没有编码内容");
 
-    // 2. Level.
+    // The level letter, L when none is given.
     EcLevel ecLevel = EcLevel::L;
     if (level) {
         auto parsed = parseLevel(*level);
@@ -133,15 +130,21 @@ QrResult<std::vector<uint8_t>> createQrPicture(std::string_view text,
         ecLevel = *parsed;
     }
 
-    // 3. Size defaults.
+    // The text as given, spaces included.
+    return encodeSymbol(text, ecLevel);
+}
+
+QrResult<std::vector<uint8_t>> createQrPicture(std::string_view text,
+                                               std::optional<std::string_view> level, int width,
+                                               int height, uint32_t background,
+                                               uint32_t foreground) {
+    auto symbol = createQrSymbol(text, level);
+    if (!symbol) return symbol.error();
+
     if (width <= 0) width = kDefaultSize;
     if (height <= 0) height = kDefaultSize;
 
-    // 4. The symbol of the text as given.
-    auto symbol = encodeSymbol(text, ecLevel);
-    if (!symbol) return symbol.error();
-
-    // 5-6. Scale into the render area and draw the picture's part of it.
+    // Scale into the render area and draw the picture's part of it.
     const PictureLayout layout = pictureLayout(symbol.value().matrixWidth(), width, height);
     const ModuleMatrix rendered = renderModules(symbol.value(), layout);
     return drawBmp(rendered, width, height, background, foreground);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "announce/qr/QrError.h"
+#include "announce/qr/QrSymbol.h"
 #include "announce/qr/QrTables.h"
 
 namespace korvel::qr {
@@ -29,6 +30,10 @@ std::optional<EcLevel> parseLevel(std::string_view letter);
 
 // A copy of text (GBK) without half-width spaces and full-width spaces (A1 A1).
 std::string withoutSpaces(std::string_view text);
+
+// The symbol createQrPicture draws: the same entry checks (a text of spaces only, the level
+// letter) and the same encoding, for callers that draw the symbol another way.
+QrResult<QrSymbol> createQrSymbol(std::string_view text, std::optional<std::string_view> level);
 
 // text (GBK, encoded as given, spaces included) at level (std::nullopt = "L"), drawn into a
 // width × height picture (0 or less = 100) in foreground on background. Colours are

@@ -1,10 +1,137 @@
 #include "app/cli/QrCommand.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "announce/qr/QrPicture.h"
+#include "announce/qr/TerminalRender.h"
+#include "text/Gbk.h"
 
 namespace korvel::app {
-int runQrCommand(const std::vector<std::string>&, const Options&) {
-    std::fprintf(stderr, "korvel qr: not built yet\n");
-    return 2;
+namespace {
+
+constexpr int kMaxSide = 10000;  // pixels; keeps a typo from asking for gigabytes
+
+struct QrArgs {
+    std::optional<std::string> level;
+    int width = 0;   // 0: the picture's default
+    int height = 0;
+    std::string out;
+    bool terminal = false;
+    bool ansi = false;
+    std::optional<std::string> text;  // UTF-8
+};
+
+bool parseSide(std::string_view s, int& value) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && value >= 1 && value <= kMaxSide;
 }
+
+// "WxH" with both sides 1..kMaxSide.
+bool parseSize(const std::string& s, int& width, int& height) {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return parseSide(std::string_view(s).substr(0, x), width) &&
+           parseSide(std::string_view(s).substr(x + 1), height);
+}
+
+// Fills `a`; returns an error text for a usage error.
+std::string parseArgs(const std::vector<std::string>& args, QrArgs& a) {
+    bool onlyText = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (!onlyText && w == "--") {
+            onlyText = true;
+        } else if (!onlyText && w == "--level") {
+            if (!value(v)) return "--level needs L, M, Q or H";
+            a.level = v;
+        } else if (!onlyText && w == "--size") {
+            if (!value(v) || !parseSize(v, a.width, a.height))
+                return "--size needs WxH, each from 1 to " + std::to_string(kMaxSide);
+        } else if (!onlyText && w == "--out") {
+            if (!value(a.out) || a.out.empty()) return "--out needs a file name";
+        } else if (!onlyText && w == "--terminal") {
+            a.terminal = true;
+        } else if (!onlyText && w == "--ansi") {
+            a.ansi = true;
+        } else if (!onlyText && w.size() > 1 && w[0] == '-' && w != "-") {
+            return "unknown option '" + w + "'";
+        } else if (a.text) {
+            return "only one TEXT is taken; put it in quotes";
+        } else {
+            a.text = w;
+        }
+    }
+    if (a.terminal == !a.out.empty()) return "give either --out FILE.bmp or --terminal";
+    if (a.ansi && !a.terminal) return "--ansi goes with --terminal";
+    return {};
+}
+
+int fail(const std::string& utf8) {
+    std::fprintf(stderr, "korvel qr: %s\n", utf8.c_str());
+    return 1;
+}
+
+// The message box's title and text, on stderr with plain line ends.
+int reportQrError(const qr::QrError& e) {
+    std::string report = text::gbkToUtf8(e.report());
+    for (size_t at; (at = report.find("\r\n")) != std::string::npos;) report.erase(at, 1);
+    return fail(text::gbkToUtf8(qr::errorTitle()) + "\n" + report);
+}
+
+}  // namespace
+
+std::optional<std::string> connectionPayloadForQr(const Options&) {
+    // Computing the payload needs address discovery and the listening port; until that is
+    // wired in, `korvel qr` without TEXT says so instead of drawing a wrong code.
+    return std::nullopt;
+}
+
+int runQrCommand(const std::vector<std::string>& args, const Options& options) {
+    QrArgs a;
+    if (std::string error = parseArgs(args, a); !error.empty()) {
+        std::fprintf(stderr, "korvel qr: %s\n\n%s", error.c_str(), usageText().c_str());
+        return 2;
+    }
+
+    std::string gbk;
+    if (a.text) {
+        gbk = text::utf8ToGbk(*a.text);
+        if (text::gbkToUtf8(gbk) != *a.text)
+            return fail("TEXT has characters that GBK cannot hold (or is not valid UTF-8)");
+    } else {
+        std::optional<std::string> payload = connectionPayloadForQr(options);
+        if (!payload) return fail("no TEXT given and the connection payload is not available");
+        gbk = *payload;
+    }
+    std::optional<std::string_view> level;
+    if (a.level) level = *a.level;
+
+    if (a.terminal) {
+        auto symbol = qr::createQrSymbol(gbk, level);
+        if (!symbol) return reportQrError(symbol.error());
+        std::fputs(qr::renderTerminal(symbol.value(), a.ansi).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    auto picture = qr::createQrPicture(gbk, level, a.width, a.height, 0xFFFFFF, 0x000000);
+    if (!picture) return reportQrError(picture.error());
+    std::ofstream file(a.out, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(reinterpret_cast<const char*>(picture.value().data()),
+                   static_cast<std::streamsize>(picture.value().size()));
+    file.close();
+    if (!file) return fail("cannot write " + a.out + ": " + std::strerror(errno));
+    return 0;
+}
+
 }  // namespace korvel::app
