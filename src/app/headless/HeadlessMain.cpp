@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "announce/ConsoleAnnouncement.h"
 #include "app/headless/HeadlessConsole.h"
 #include "app/headless/HeadlessSettings.h"
 #include "app/headless/SignalWatcher.h"
@@ -56,6 +57,16 @@ int runHeadless(int argc, char** argv, const Options& options) {
         return 1;
     }
     console.report("", link::gbk("正在监听端口 " + std::to_string(choice.port)));
+
+    // The connection code: drawn now, and again once the public address is known.
+    const int listeningPort = choice.port;
+    const announce::ConsoleAnnouncement announcement = announce::announceOnConsole(
+        stderr, [listeningPort] { return listeningPort; }, options.serviceUrl, [] {
+            if (QCoreApplication* a = QCoreApplication::instance())
+                QMetaObject::invokeMethod(a, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+    if (!announcement.serviceUrlValid)
+        console.report("错误: ", link::gbk("服务地址无效：" + options.serviceUrl));
 
     bool stopping = false;
     QObject::connect(&stopSignals, &SignalWatcher::stopRequested, &app, [&](int) {

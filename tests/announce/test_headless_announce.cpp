@@ -1,0 +1,116 @@
+// The receiver without windows announces itself on standard error: the code
+// is built once the server listens and again when the public address arrives.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "announce/ConnectionPayload.h"
+#include "announce/LocalAddresses.h"
+#include "http/FakeHttpServer.h"
+
+#ifndef KORVEL_BINARY
+#error "KORVEL_BINARY must name the korvel program"
+#endif
+
+using namespace korvel::testsupport;
+
+namespace {
+
+// korvel with its standard error read line by line; stopped with SIGTERM.
+class Receiver {
+public:
+    explicit Receiver(std::vector<std::string> args) {
+        int err[2];
+        if (::pipe(err) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(err[1], 2);
+            ::close(err[0]);
+            ::close(err[1]);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(KORVEL_BINARY));
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(KORVEL_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        errFd_ = err[0];
+    }
+    ~Receiver() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (errFd_ >= 0) ::close(errFd_);
+    }
+    // Reads standard error until `done` holds for what has arrived or `limit` passes.
+    template <typename Pred>
+    std::string readUntil(Pred done, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        char buf[4096];
+        while (!done(text_) && std::chrono::steady_clock::now() < end) {
+            pollfd p{errFd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(errFd_, buf, sizeof buf);
+            if (n <= 0) break;
+            text_.append(buf, static_cast<size_t>(n));
+        }
+        return text_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int errFd_ = -1;
+    std::string text_;
+};
+
+bool accepts(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(HeadlessAnnounce, CodeCarriesThePublicAddressAndTheListeningPort) {
+    FakeHttpServer service([](const SeenRequest& r) {
+        return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
+                                            : FakeHttpServer::answer(404, "");
+    });
+    const auto storage = std::filesystem::temp_directory_path() /
+                         ("korvel-announce-e2e-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    const int port = closedPort();
+
+    const std::string payload = korvel::announce::ConnectionPayload(
+        korvel::announce::listLocalAddresses(), "203.0.113.5", port);
+    const std::string codeLine = "连接码: " + payload + "\n";
+    {
+        Receiver receiver({"--headless", "--storage", storage.string(), "--port",
+                           std::to_string(port), "--service-url", service.baseUrl()});
+        const std::string err = receiver.readUntil(
+            [&](const std::string& t) { return t.find(codeLine) != std::string::npos; },
+            std::chrono::seconds(30));
+        ASSERT_NE(err.find(codeLine), std::string::npos) << err;
+        EXPECT_TRUE(payload.ends_with("$$203.0.113.5:" + std::to_string(port)));
+        EXPECT_TRUE(accepts(port));
+        // The drawing follows the payload line.
+        EXPECT_NE(err.find("\xE2\x96\x88", err.find(codeLine)), std::string::npos) << err;
+        ASSERT_FALSE(service.requests().empty());
+        EXPECT_EQ(service.requests()[0].target, "/api/wanip.php");
+    }
+    std::filesystem::remove_all(storage);
+}
+
+}  // namespace
