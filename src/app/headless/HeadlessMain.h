@@ -10,8 +10,8 @@
 //   20261212, 10:15:30, phone1, 6901234567890
 // Standard error: the reports described in HeadlessConsole.h; the first line
 // after start-up is "正在监听端口 N", followed by the connection code (see
-// announce/ConsoleCodeView.h), drawn again when the public address arrives. Exit codes: 0 after a signal, 1 when the
-// database cannot be opened ("错误: 数据库连接失败，…") or no port can be bound
+// announce/ConsoleCodeView.h), drawn again when the public address arrives.
+// Exit codes: 0 after a signal, 1 when the database cannot be opened ("错误: 数据库连接失败，…") or no port can be bound
 // ("错误: 无法监听端口 N：…").
 #include "app/cli/Options.h"
 
