@@ -11,8 +11,8 @@
 // Standard error: the reports described in HeadlessConsole.h; the first line
 // after start-up is "正在监听端口 N", followed by the connection code (see
 // announce/ConsoleCodeView.h), drawn again when the public address arrives.
-// Exit codes: 0 after a signal, 1 when the database cannot be opened ("错误: 数据库连接失败，…") or no port can be bound
-// ("错误: 无法监听端口 N：…").
+// Exit codes: 0 after a signal, 1 when the database cannot be opened
+// ("错误: 数据库连接失败，…") or no port can be bound ("错误: 无法监听端口 N：…").
 #include "app/cli/Options.h"
 
 namespace korvel::app {
