@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QProcess>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -60,6 +62,8 @@ protected:
             return text::utf8ToGbk(updateText);
         };
         c.exitProgram = [this](int code) { exitCodes.push_back(code); };
+        c.localAddresses = [] { return std::vector<std::string>{"192.168.1.5"}; };
+        if (picture) c.picture = picture;
         return c;
     }
 
@@ -101,6 +105,8 @@ protected:
     std::string updateText;
     std::vector<std::string> fetched;
     std::vector<int> exitCodes;
+    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
+        picture;
     std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<app::GuiShell> shell;
 };
@@ -183,6 +189,7 @@ TEST_F(ShellTest, ExitYesSendsLoginoutToEveryPhoneAndEndsWithZero) {
     quit->trigger();
     EXPECT_TRUE(a->waitFor("loginout"));
     EXPECT_TRUE(b->waitFor("loginout"));
+    EXPECT_TRUE(waitUntil([&] { return !exitCodes.empty(); }));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
 }
 
@@ -223,7 +230,9 @@ TEST_F(ShellTest, PortChangeStoresThePortAlsoOnCancel) {
     EXPECT_TRUE((after >= 110 && after <= 119) || (after >= 10110 && after <= 10119)) << after;
     EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("端口已更换为%1").arg(after));
     EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(after));
-    EXPECT_TRUE(window->status()->part(0).contains(QStringLiteral(":%1）").arg(after)));
+    EXPECT_TRUE(waitUntil([&] {
+        return window->status()->part(0) == QStringLiteral("等待连接（192.168.1.5:%1）").arg(after);
+    }));
     TestPhone again(kKey);
     EXPECT_TRUE(again.connectTo(after));
 }
@@ -339,7 +348,7 @@ TEST_F(ShellTest, HelpShowsTheStorageFolderAndTheCodeShowsThePort) {
     EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
         QStringLiteral("1.【存储目录】") + QString::fromStdString(storage.string()) + "/\r\n"));
     EXPECT_EQ(dialogs.boxes[1].title, QStringLiteral("IP：Port"));
-    EXPECT_TRUE(dialogs.boxes[1].text.endsWith(QStringLiteral(":%1").arg(shell->listeningPort())));
+    EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("192.168.1.5:%1").arg(shell->listeningPort()));
 }
 
 TEST_F(ShellTest, DatabaseFailureTellsTheUserAndEnds) {
@@ -356,7 +365,46 @@ TEST_F(ShellTest, DatabaseFailureTellsTheUserAndEnds) {
                 box.text == QStringLiteral(
                                 "数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel");
     EXPECT_TRUE(told);
+    EXPECT_TRUE(waitUntil([&] { return !exitCodes.empty(); }));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+// The picture box carries a code that an independent reader decodes to the payload.
+TEST_F(ShellTest, ConnectionCodeDecodesToTheAddressAndPort) {
+    startAndWait();
+    EXPECT_FALSE(window->codePendingLabel()->isVisible());
+    EXPECT_FALSE(window->codeFailedLabel()->isVisible());
+    const int port = shell->listeningPort();
+    EXPECT_EQ(window->status()->part(0), QStringLiteral("等待连接（192.168.1.5:%1）").arg(port));
+    QPixmap shown = window->codePicture()->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(110, 110));
+    // A quiet border and a larger scale make the read independent of the box's edges.
+    QImage canvas(440 + 80, 440 + 80, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter(&canvas).drawImage(40, 40, shown.toImage().scaled(440, 440));
+    const QString file = dir.filePath("code.png");
+    ASSERT_TRUE(canvas.save(file));
+    QProcess zbar;
+    zbar.start("zbarimg", {"--quiet", "--raw", file});
+    ASSERT_TRUE(zbar.waitForFinished(15000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+              QStringLiteral("1$$192.168.1.5:%1").arg(port));
+}
+
+// An error of the QR module: its report in the "程序运行异常提示" box, then the end with 0.
+TEST_F(ShellTest, QrModuleErrorEndsTheProgram) {
+    picture = [](std::string_view, announce::PictureSize) -> qr::QrResult<std::vector<uint8_t>> {
+        return qr::makeError("QR码", "生成", "容量不足");
+    };
+    startAndWait();
+    ASSERT_TRUE(waitUntil([&] { return !exitCodes.empty(); }));
+    EXPECT_EQ(exitCodes[0], 0);
+    bool shown = false;
+    for (const auto& box : dialogs.boxes)
+        shown |= box.title == QStringLiteral("程序运行异常提示") &&
+                 box.text.contains(QStringLiteral("容量不足"));
+    EXPECT_TRUE(shown);
 }
 
 // Every click rule of the delivery panel, with what ends up in config.ini.

@@ -8,7 +8,7 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/PhoneServer.h"
+#include "platform/net/TcpServer.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
@@ -111,17 +111,17 @@ void GuiShell::showAbout() {
 }
 
 void GuiShell::codeClicked() {
-    dialogs_.message(utf8(ui::kAddressTitle),
-                     announcedAddress_ + QStringLiteral(":") + QString::number(state_.port),
-                     BoxIcon::None);
+    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(code_->addressText()), BoxIcon::None);
 }
 
 void GuiShell::exitBroadcast() {
     onUiThread([this] {
         roster_.broadcastLoginOut(*server_);
-        server_->flush(1000);
-        window_.removeTrayIcon();
-        config_.exitProgram(0);
+        // The phones get their "loginout" before the end, never waiting long for it.
+        server_->shutdown(1000, [this] {
+            window_.removeTrayIcon();
+            config_.exitProgram(0);
+        });
     });
 }
 

@@ -2,28 +2,22 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
+#include "announce/ServiceAddress.h"
 #include "announce/http/HttpFetch.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/UpdateCheck.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/StorageFolder.h"
 
 namespace korvel::app {
 
 namespace {
-
-std::filesystem::path storageFolder(const Options& options) {
-    if (!options.storage.empty()) return std::filesystem::path(options.storage);
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return std::filesystem::path(QDir(docs).filePath(QStringLiteral("Korvel")).toStdString());
-}
 
 // With KORVEL_READY_FILE set, the moment the server listens and the window is shown
 // is written there (milliseconds since the epoch): the start-up benchmark reads it.
@@ -55,10 +49,16 @@ int runGui(int argc, char** argv, const Options& options) {
                      &MainWindow::bringForwardFromOtherStart);
 
     GuiConfig config;
-    config.storage = storageFolder(options);
+    config.storage = platform::storageFolder(options.storage);
     config.port = options.port;
-    config.serviceBase = options.serviceUrl.empty() ? defaultServiceBase()
-                                                    : QString::fromStdString(options.serviceUrl);
+    std::optional<announce::ServiceBase> service = announce::serviceBase(options.serviceUrl);
+    if (!service) {
+        std::fprintf(stderr, "korvel: --service-url %s names no usable host; using the built-in one\n",
+                     options.serviceUrl.c_str());
+        service = announce::serviceBase("");
+    }
+    config.serviceBase = QString::fromStdString(service->secure);
+    config.addressEndpoints = announce::addressEndpoints(*service);
     config.programFolder =
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
     config.fetch = [](const std::string& url) { return http::fetchText(url); };

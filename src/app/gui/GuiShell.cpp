@@ -16,12 +16,13 @@
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/PhoneServer.h"
+#include "app/gui/CodeView.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
+#include "platform/net/TcpServer.h"
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
@@ -48,8 +49,16 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     db_->setUi(this);
     store_ = std::make_unique<store::HistoryStore>(*db_, this);
     storeLink_ = std::make_unique<link::HistoryStoreLink>(*store_);
-    server_ = std::make_unique<PhoneServer>();
+    server_ = std::make_unique<platform::TcpServer>();
     if (!config_.exitProgram) config_.exitProgram = [](int code) { QCoreApplication::exit(code); };
+    publicAddress_ = std::make_shared<announce::PublicAddress>();
+    codeView_ = std::make_unique<CodeView>(window_, dialogs_, config_.exitProgram);
+    announce::ConnectionCode::Sources sources;
+    sources.port = [this] { return port_.load(); };
+    if (config_.localAddresses) sources.localAddresses = config_.localAddresses;
+    if (config_.picture) sources.picture = config_.picture;
+    sources.pictureSize = {110, 110};
+    code_ = std::make_unique<announce::ConnectionCode>(*codeView_, publicAddress_, sources);
     connectWindow();
 }
 
@@ -97,15 +106,15 @@ void GuiShell::connectWindow() {
         config_.exitProgram(0);
     });
 
-    connect(server_.get(), &PhoneServer::clientConnected, this, [this](const std::string& a) {
+    connect(server_.get(), &platform::TcpServer::clientConnected, this, [this](const std::string& a) {
         if (handler_) handler_->onClientConnected(a);
     });
-    connect(server_.get(), &PhoneServer::dataArrived, this,
+    connect(server_.get(), &platform::TcpServer::dataArrived, this,
             [this](const std::string& a, const std::string& bytes) {
                 if (handler_) handler_->onDataArrived(a, bytes);
                 showRoster();
             });
-    connect(server_.get(), &PhoneServer::clientLeft, this, [this](const std::string& a) {
+    connect(server_.get(), &platform::TcpServer::clientLeft, this, [this](const std::string& a) {
         if (handler_) handler_->onClientLeft(a);
         showRoster();
     });

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "announce/ConnectionCode.h"
+#include "announce/ServiceAddress.h"
 #include "link/DeviceRoster.h"
 #include "link/LinkPorts.h"
 #include "settings/SettingsPanels.h"
@@ -31,12 +33,15 @@ namespace korvel::link {
 class LinkHandler;
 class HistoryStoreLink;
 }  // namespace korvel::link
+namespace korvel::platform {
+class TcpServer;
+}
 
 namespace korvel::app {
 
+class CodeView;
 class Dialogs;
 class MainWindow;
-class PhoneServer;
 
 struct GuiConfig {
     std::filesystem::path storage;   // the storage folder
@@ -48,8 +53,12 @@ struct GuiConfig {
     std::function<std::string(const std::string& url)> fetch;
     // Ends the program with an exit code; tests replace it.
     std::function<void(int)> exitProgram;
-    // Runs the public-address lookup (thread 3); empty: none.
-    std::function<std::string()> lookupPublicAddress;
+    // Where start-up thread 3 asks for the public address; none: no lookup.
+    std::optional<announce::AddressEndpoints> addressEndpoints;
+    // The computer's addresses and the code's picture; empty: the real ones.
+    std::function<std::vector<std::string>()> localAddresses;
+    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
+        picture;
 };
 
 class GuiShell : public QObject,
@@ -83,8 +92,7 @@ public:
 
     settings::SettingsState& state() { return state_; }
     const link::DeviceRoster& roster() const { return roster_; }
-    PhoneServer* server() const { return server_.get(); }
-    const QString& announcedAddress() const { return announcedAddress_; }
+    platform::TcpServer* server() const { return server_.get(); }
 
     // link::LinkHost
     void appendHistory(const std::string& line) override;
@@ -137,15 +145,16 @@ private:
     std::unique_ptr<link::HistoryStoreLink> storeLink_;
     link::DeviceRoster roster_;
     link::SystemClock clock_;
-    std::unique_ptr<PhoneServer> server_;
+    std::unique_ptr<platform::TcpServer> server_;
+    std::shared_ptr<announce::PublicAddress> publicAddress_;
+    std::unique_ptr<CodeView> codeView_;
+    std::unique_ptr<announce::ConnectionCode> code_;
+    std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
     std::unique_ptr<link::LinkHandler> handler_;
     std::atomic<bool> serverStarted_{false};
     std::atomic<bool> databaseOpen_{false};
     std::atomic<int> threadsRunning_{0};
     std::vector<std::thread> threads_;
-    std::mutex codeLock_;
-    QString announcedAddress_;
-    std::string publicAddress_;
 };
 
 }  // namespace korvel::app

@@ -8,7 +8,8 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/PhoneServer.h"
+#include "announce/PublicAddress.h"
+#include "platform/net/TcpServer.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
@@ -46,6 +47,7 @@ bool GuiShell::waitForStartup(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!startupThreadsDone() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();  // effects the threads queued last
     return startupThreadsDone();
 }
 
@@ -68,10 +70,9 @@ void GuiShell::serverThread() {
 }
 
 bool GuiShell::listenOn(int wanted) {
-    const link::PortChoice choice = link::choosePort(
-        wanted, [this](int port) { return server_->listen(port); },
-        [this] { return server_->errorText().toStdString(); });
+    const link::PortChoice choice = server_->listen(wanted);
     state_.port = choice.port;
+    port_ = choice.port;
     if (!choice.bound) {
         // A port that cannot be bound must not pass unnoticed: the phones could not connect.
         window_.status()->setPart(1, QStringLiteral("端口%1无法监听：%2")
@@ -97,23 +98,12 @@ void GuiShell::databaseThread() {
 }
 
 void GuiShell::addressThread() {
-    if (!config_.lookupPublicAddress) return;
-    const std::string found = config_.lookupPublicAddress();
-    {
-        std::lock_guard<std::mutex> lock(codeLock_);
-        publicAddress_ = found;
-    }
+    if (!config_.addressEndpoints) return;
+    announce::FetchText fetch = config_.fetch;
+    publicAddress_->set(announce::PublicAddressLookup(*config_.addressEndpoints, fetch));
     rebuildCode();
 }
 
-void GuiShell::rebuildCode() {
-    std::lock_guard<std::mutex> lock(codeLock_);
-    onUiThread([this] {
-        window_.codePendingLabel()->hide();
-        window_.status()->setPart(0, QStringLiteral("等待连接（") + announcedAddress_ +
-                                         QStringLiteral(":") + QString::number(state_.port) +
-                                         QStringLiteral("）"));
-    });
-}
+void GuiShell::rebuildCode() { code_->rebuildConnectionCode(); }
 
 }  // namespace korvel::app

@@ -44,6 +44,4 @@ QString serviceAddress(const QString& base, const char* path) {
     return b + QString::fromUtf8(path);
 }
 
-QString defaultServiceBase() { return QStringLiteral("https://korvel.example"); }
-
 }  // namespace korvel::app

@@ -29,7 +29,4 @@ StatusClick statusClickTarget(int x, const QString& versionPart);
 // Addresses on the product web service, from its base address (no trailing "/").
 QString serviceAddress(const QString& base, const char* path);
 
-// The base address used when the command line gives none.
-QString defaultServiceBase();
-
 }  // namespace korvel::app

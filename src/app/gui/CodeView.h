@@ -1,0 +1,35 @@
+#pragma once
+// The connection code's effects on the main window: picture box, labels, status
+// part 0, the "no network" box and the QR module's fatal report. Builds run on
+// worker threads; every effect is queued to the window's thread in call order.
+#include <functional>
+
+#include "announce/ConnectionCode.h"
+
+class QObject;
+
+namespace korvel::app {
+
+class Dialogs;
+class MainWindow;
+
+class CodeView : public announce::ConnectionCodeView {
+public:
+    // `endProgram` ends the run with an exit code (after a QR module error).
+    CodeView(MainWindow& window, Dialogs& dialogs, std::function<void(int)> endProgram);
+
+    void showMessage(const std::string& text, const std::string& title) override;
+    void setBuildFailedVisible(bool visible) override;
+    void showPicture(const std::vector<uint8_t>& bmp, const std::string& payload) override;
+    void hideBuildingLabel() override;
+    void setStatusText(const std::string& text) override;
+    void qrFailed(const qr::QrError& error) override;
+
+private:
+    void later(std::function<void()> effect);
+    MainWindow& window_;
+    Dialogs& dialogs_;
+    std::function<void(int)> endProgram_;
+};
+
+}  // namespace korvel::app
