@@ -213,3 +213,20 @@ TEST(HttpFetch, ProxyReceivesTheRequestForTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpFetch, BodyCutShortKeepsWhatArrivedButFetchTextGivesNothing) {
+    FakeHttpServer server([](const SeenRequest&) {
+        return std::string(
+            "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n1.2.3.4");
+    });
+    HttpRequest req;
+    req.url = server.baseUrl();
+    const HttpResponse r = request(req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.body, "1.2.3.4");
+    EXPECT_EQ(fetchText(server.baseUrl()), "");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "announce/http/HttpFetch.h"
+#include "http/FakeHttpServer.h"
 #include "http/TlsFixture.h"
 
 using namespace korvel::http;
@@ -57,6 +58,20 @@ TEST_F(HttpsFetch, UntrustedCertificatesGiveEmptyText) {
         if (c.trustTestCa) ca.emplace("KORVEL_CA_FILE", certs_->caFile());
         EXPECT_EQ(fetchText(server.baseUrl() + "/"), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HttpsFetch, PlainUrlRedirectedToHttpsIsFollowed) {
+    TlsServerProcess secure(certs_->serverCert(), certs_->serverKey(), "moved to tls");
+    ASSERT_NE(secure.port(), 0);
+    FakeHttpServer plain([&](const SeenRequest&) {
+        return FakeHttpServer::answer(301, "", "Location: " + secure.baseUrl() + "/\r\n");
+    });
+    ScopedEnv ca("KORVEL_CA_FILE", certs_->caFile());
+    EXPECT_EQ(fetchText(plain.baseUrl() + "/old"), "moved to tls");
 }
 
 }  // namespace
