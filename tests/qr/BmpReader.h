@@ -17,8 +17,8 @@ struct Bmp {
     size_t rowSize() const { return (static_cast<size_t>(width()) * 3 + 3) / 4 * 4; }
     // Colour of pixel (x, y), y from the top, as 0x00BBGGRR.
     uint32_t pixel(int x, int y) const {
-        const size_t at = 54 + rowSize() * static_cast<size_t>(height() - 1 - y) +
-                          3 * static_cast<size_t>(x);
+        const size_t at =
+            54 + rowSize() * static_cast<size_t>(height() - 1 - y) + 3 * static_cast<size_t>(x);
         return bytes[at + 2] | bytes[at + 1] << 8 | static_cast<uint32_t>(bytes[at]) << 16;
     }
 };

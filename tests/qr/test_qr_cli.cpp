@@ -41,8 +41,8 @@ protected:
     Finished run(const std::vector<std::string>& args) const {
         std::string command = shellQuote(KORVEL_BIN) + " qr";
         for (const auto& a : args) command += " " + shellQuote(a);
-        command += " >" + shellQuote(path("stdout")) + " 2>" + shellQuote(path("stderr")) +
-                   " </dev/null";
+        command +=
+            " >" + shellQuote(path("stdout")) + " 2>" + shellQuote(path("stderr")) + " </dev/null";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(path("stdout")),
                 slurp(path("stderr"))};
@@ -111,7 +111,9 @@ TEST_F(QrCli, ErrorsGoToStandardErrorWithAnExitCode) {
         std::string message;
     } cases[] = {
         {{"--terminal", "--level", "X", "HELLO"}, 1, "容错等级必须为L、M、Q、H四个之一。"},
-        {{"--terminal", "   　"}, 1, "异常来源：[二维码模块]\n方法名称：编码()\n异常信息：没有编码内容"},
+        {{"--terminal", "   　"},
+         1,
+         "异常来源：[二维码模块]\n方法名称：编码()\n异常信息：没有编码内容"},
         {{"--out", "unused.bmp", "--level", "M ", "abc"}, 1, "程序运行异常提示"},
         {{"--terminal"}, 1, "no TEXT given and the connection payload is not available"},
         {{"--terminal", "smile 😀"}, 1, "GBK cannot hold"},

@@ -27,7 +27,8 @@ using testing::zbarRead;
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-qr-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvel-qr-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
@@ -42,7 +43,9 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
-int numericBits(int digits) { return 10 * (digits / 3) + (digits % 3 == 2 ? 7 : digits % 3 == 1 ? 4 : 0); }
+int numericBits(int digits) {
+    return 10 * (digits / 3) + (digits % 3 == 2 ? 7 : digits % 3 == 1 ? 4 : 0);
+}
 int alphanumericBits(int chars) { return 11 * (chars / 2) + 6 * (chars % 2); }
 
 // The longest text of the mode whose data bits take at most `bytes` bytes, as UTF-8.
@@ -113,8 +116,8 @@ TEST(QrDecode, EveryVersionLevelAndModeReadsBackByteForByte) {
 
                 const int size = (17 + 4 * version + 4) * 3;  // three pixels per module
                 const char letter[2] = {levelLetter(level), 0};
-                auto picture = createQrPicture(text, std::string_view(letter), size, size,
-                                               0xFFFFFF, 0x000000);
+                auto picture =
+                    createQrPicture(text, std::string_view(letter), size, size, 0xFFFFFF, 0x000000);
                 ASSERT_TRUE(picture.ok()) << where;
                 const std::string file = dir.file(std::to_string(symbols++) + ".bmp");
                 writeFile(file, picture.value());
@@ -157,10 +160,11 @@ TEST(QrDecode, ConnectionPayloadInThePictureBoxSize) {
     // At one pixel per module the reader needs the picture enlarged; ImageMagick scales it
     // without smoothing.
     writeFile(dir.file("code.bmp"), picture.value());
-    ASSERT_EQ(std::system(("convert " + testing::shellQuote(dir.file("code.bmp")) +
-                           " -filter point -resize 400% " + testing::shellQuote(dir.file("code.png")))
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("convert " + testing::shellQuote(dir.file("code.bmp")) +
+                     " -filter point -resize 400% " + testing::shellQuote(dir.file("code.png")))
+                        .c_str()),
+        0);
     std::string read;
     ASSERT_TRUE(zbarRead({dir.file("code.png")}, read));
     EXPECT_EQ(read, payload);
@@ -213,24 +217,28 @@ TEST(QrDecode, TerminalRenderingReadsBack) {
             for (int x = 0; x < n + 8; ++x) {
                 const bool inside = x >= 4 && y >= 4 && x < n + 4 && y < n + 4;
                 const bool expected = !inside || !symbol.value().isDark(x - 4, y - 4);
-                ASSERT_EQ(light[static_cast<size_t>(y)][static_cast<size_t>(x)], expected) << x << "," << y;
+                ASSERT_EQ(light[static_cast<size_t>(y)][static_cast<size_t>(x)], expected)
+                    << x << "," << y;
             }
         // As a picture (light cells white, 4 pixels per cell) it reads back.
         const int side = (n + 8) * 4;
         const int rowSize = (side * 3 + 3) / 4 * 4;
         std::vector<uint8_t> bmp(54 + static_cast<size_t>(rowSize) * side, 0);
         auto put32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                bmp[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
         };
         bmp[0] = 'B', bmp[1] = 'M';
         put32(2, static_cast<uint32_t>(bmp.size()));
-        put32(10, 54), put32(14, 40), put32(18, static_cast<uint32_t>(side)), put32(22, static_cast<uint32_t>(side));
+        put32(10, 54), put32(14, 40), put32(18, static_cast<uint32_t>(side)),
+            put32(22, static_cast<uint32_t>(side));
         bmp[26] = 1, bmp[28] = 24;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 if (light[static_cast<size_t>(y / 4)][static_cast<size_t>(x / 4)])
                     for (int c = 0; c < 3; ++c)
-                        bmp[54 + static_cast<size_t>(rowSize) * (side - 1 - y) + 3 * static_cast<size_t>(x) + static_cast<size_t>(c)] = 0xFF;
+                        bmp[54 + static_cast<size_t>(rowSize) * (side - 1 - y) +
+                            3 * static_cast<size_t>(x) + static_cast<size_t>(c)] = 0xFF;
         const std::string file = dir.file(ansi ? "ansi.bmp" : "plain.bmp");
         writeFile(file, bmp);
         std::string read;

@@ -33,9 +33,9 @@ TEST(QrModeChoice, PicksTheNarrowestModeForTheWholeText) {
         {"A1", Mode::alphanumeric},
         {"2$$192.168.1.5:115$$10.0.0.8:115", Mode::alphanumeric},
         {"HELLO WORLD", Mode::alphanumeric},
-        {"A1a", Mode::byte},          // one small letter
-        {"12345中", Mode::byte},      // one Chinese character
-        {"ABC_", Mode::byte},         // not in the alphanumeric set
+        {"A1a", Mode::byte},      // one small letter
+        {"12345中", Mode::byte},  // one Chinese character
+        {"ABC_", Mode::byte},     // not in the alphanumeric set
         {"", Mode::byte},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(QrVersionChoice, InputSizePlusThreeDecidesTheVersion) {
     struct Case {
         EcLevel level;
         int version;
-    } cases[] = {{EcLevel::L, 1}, {EcLevel::M, 1}, {EcLevel::Q, 5},
+    } cases[] = {{EcLevel::L, 1}, {EcLevel::M, 1},  {EcLevel::Q, 5},
                  {EcLevel::H, 9}, {EcLevel::M, 26}, {EcLevel::L, 39}};
     for (const Case& c : cases) {
         const int dataCodewords = kDataCodewords[c.version - 1][static_cast<int>(c.level)];
@@ -121,12 +121,13 @@ TEST(QrVersionChoice, TextTooLongForVersion40IsReported) {
 
     auto tooLong = encodeSymbol(std::string(2954, 'a'), EcLevel::L);
     ASSERT_FALSE(tooLong.ok());
-    EXPECT_EQ(reportUtf8(tooLong.error()), "异常来源：[编码类]\r\n方法名称：初始化二维码()\r\n异常信息：");
+    EXPECT_EQ(reportUtf8(tooLong.error()),
+              "异常来源：[编码类]\r\n方法名称：初始化二维码()\r\n异常信息：");
 }
 
 TEST(QrTermination, TerminatorThenAlternatingPadBytes) {
     struct Case {
-        int usedBits;       // header and data bits before termination
+        int usedBits;  // header and data bits before termination
         int dataCodewords;
         std::vector<uint8_t> tail;  // the bytes after the used ones
     } cases[] = {
@@ -225,8 +226,9 @@ TEST(QrBlocks, ShortBlocksComeFirstAndInterleaveColumnByColumn) {
     }
     auto bad = SymbolEncoder::blockSizes(134, 62, 4, 4);
     ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(reportUtf8(bad.error()),
-              "异常来源：[编码类]\r\n方法名称：根据块ID取数据字节数和容错字节数()\r\n异常信息：无效值");
+    EXPECT_EQ(
+        reportUtf8(bad.error()),
+        "异常来源：[编码类]\r\n方法名称：根据块ID取数据字节数和容错字节数()\r\n异常信息：无效值");
 
     // Data bytes 0..61: blocks hold 0-14, 15-29, 30-45, 46-61.
     BitVector bits;
@@ -262,11 +264,7 @@ TEST(QrMaskPenalty, Rule4AtTheBoundaries) {
         {570, 1000, 10},  // 57 %: 7 -> 1 -> 10
         {449, 1000, 10},  // 44.9 %: -5.1 truncates to -5 -> 10
         {455, 1000, 0},   // 45.5 %: -4.5 truncates to -4 -> 0
-        {500, 1000, 0},
-        {550, 1000, 10},
-        {549, 1000, 0},
-        {1000, 1000, 100},
-        {0, 1000, 100},
+        {500, 1000, 0},  {550, 1000, 10}, {549, 1000, 0}, {1000, 1000, 100}, {0, 1000, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dark) + "/" + std::to_string(c.all));
@@ -320,22 +318,24 @@ TEST(QrMaskPenalty, Rules1To3OnSmallGrids) {
     // Columns: a column of 5 dark scores 3.
     EXPECT_EQ(MaskScorer::rule1(gridFromText({"#", "#", "#", "#", "#"})), 3);
     // Rule 3 in a column.
-    EXPECT_EQ(MaskScorer::rule3(gridFromText({"#", ".", "#", "#", "#", ".", "#", ".", ".", ".", "."})),
-              40);
+    EXPECT_EQ(
+        MaskScorer::rule3(gridFromText({"#", ".", "#", "#", "#", ".", "#", ".", ".", ".", "."})),
+        40);
 }
 
 TEST(QrMaskPenalty, BitParallelTotalMatchesCellByCellRules) {
     std::mt19937 random(11);
     struct Size {
         int width, height;
-    } sizes[] = {{1, 1}, {1, 11}, {11, 1}, {21, 21}, {63, 64}, {64, 65}, {65, 20},
-                 {127, 129}, {177, 177}, {200, 3}, {256, 256}, {257, 2}};
+    } sizes[] = {{1, 1},   {1, 11},    {11, 1},    {21, 21}, {63, 64},   {64, 65},
+                 {65, 20}, {127, 129}, {177, 177}, {200, 3}, {256, 256}, {257, 2}};
     for (const Size& size : sizes) {
         for (int fill : {10, 50, 90}) {  // percent dark
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
                          std::to_string(fill) + "%");
             ModuleMatrix m(size.width, size.height);
-            for (auto& c : m.cells()) c = static_cast<int8_t>(static_cast<int>(random() % 100) < fill);
+            for (auto& c : m.cells())
+                c = static_cast<int8_t>(static_cast<int>(random() % 100) < fill);
             // Plant finder-like patterns so rule 3 has something to find.
             if (size.width >= 15)
                 for (int y = 0; y < size.height; y += 3) {
@@ -389,8 +389,8 @@ TEST(QrMaskChoice, LowestPenaltyWinsAndATieGoesToTheLowerMask) {
         std::array<ModuleMatrix, 8> grids;
         const std::array<int, 8> penalties = fullBuildPenalties(stream, level, version, grids);
         const int lowest = *std::min_element(penalties.begin(), penalties.end());
-        const int firstLowest =
-            static_cast<int>(std::find(penalties.begin(), penalties.end(), lowest) - penalties.begin());
+        const int firstLowest = static_cast<int>(
+            std::find(penalties.begin(), penalties.end(), lowest) - penalties.begin());
         if (std::count(penalties.begin(), penalties.end(), lowest) > 1) ++ties;
 
         ModuleMatrix chosenGrid;
@@ -417,7 +417,8 @@ TEST(QrFunctionPatterns, FormatBitsOfKnownLevelsAndMasks) {
         ASSERT_TRUE(bits.ok());
         ASSERT_EQ(bits.value().size(), 15u);
         uint32_t value = 0;
-        for (size_t i = 0; i < 15; ++i) value = value << 1 | static_cast<uint32_t>(bits.value().bitUnchecked(i));
+        for (size_t i = 0; i < 15; ++i)
+            value = value << 1 | static_cast<uint32_t>(bits.value().bitUnchecked(i));
         EXPECT_EQ(value, c.bits);
     }
     auto bad = MatrixBuilder::formatInfoBits(EcLevel::L, 8);
@@ -491,7 +492,8 @@ TEST(QrTables, VersionsAddUpAndAreLookedUpInRange) {
         const VersionInfo& info = *versionByNumber(v).value();
         EXPECT_EQ(info.dimension(), 17 + 4 * v);
         for (int l = 0; l < 4; ++l)
-            EXPECT_EQ(info.levels[static_cast<size_t>(l)].dataCodewords(), kDataCodewords[v - 1][l]);
+            EXPECT_EQ(info.levels[static_cast<size_t>(l)].dataCodewords(),
+                      kDataCodewords[v - 1][l]);
         // Codewords = data modules / 8: the symbol minus every function module.
         const int align = info.alignmentCount();
         const int alignPatterns = align == 0 ? 0 : align * align - 3;
@@ -527,68 +529,124 @@ TEST(QrErrors, ComponentChecksReportSourceOperationAndMessage) {
         return result.error();
     };
     const Case cases[] = {
-        {"append 2", [&] { BitVector b; return errorOf(b.appendBit(2)); },
+        {"append 2",
+         [&] {
+             BitVector b;
+             return errorOf(b.appendBit(2));
+         },
          "位向量类", "追加位", "位数据只能是0或1"},
-        {"append -1 to the extended form", [&] { XorBitVector b; return errorOf(b.appendBit(-1)); },
+        {"append -1 to the extended form",
+         [&] {
+             XorBitVector b;
+             return errorOf(b.appendBit(-1));
+         },
          "位向量子类", "追加位", "位数据只能是0或1"},
-        {"read past the end", [&] { BitVector b; b.appendBits(5, 3); return errorOf(b.bit(3)); },
+        {"read past the end",
+         [&] {
+             BitVector b;
+             b.appendBits(5, 3);
+             return errorOf(b.bit(3));
+         },
          "位向量类", "取位值", "索引超限"},
-        {"read past the end, extended", [&] { XorBitVector b; return errorOf(b.bit(0)); },
+        {"read past the end, extended",
+         [&] {
+             XorBitVector b;
+             return errorOf(b.bit(0));
+         },
          "位向量子类", "取位值", "索引超限"},
         {"xor of different lengths",
-         [&] { XorBitVector a; a.appendBits(1, 4); BitVector b; b.appendBits(1, 5);
-               return errorOf(a.xorWith(b)); },
+         [&] {
+             XorBitVector a;
+             a.appendBits(1, 4);
+             BitVector b;
+             b.appendBits(1, 5);
+             return errorOf(a.xorWith(b));
+         },
          "位向量子类", "异或", "两个位向量长度不同，不能做异或运算。"},
-        {"ragged rows", [&] { return errorOf(ModuleMatrix::fromRows({{1, 0}, {1}})); },
+        {"ragged rows",
+         [&] {
+             return errorOf(ModuleMatrix::fromRows({{1, 0}, {1}}));
+         },
          "字节矩阵类", "置字节矩阵", "不是矩阵"},
-        {"no rows", [&] { return errorOf(ModuleMatrix::fromRows({})); },
-         "字节矩阵类", "置字节矩阵", "不是矩阵"},
-        {"mask 8", [&] { return errorOf(MaskScorer::dataMaskBit(8, 0, 0)); },
-         "掩码辅助类", "取数据掩码位", "掩图无效。"},
-        {"mask -1", [&] { return errorOf(MaskScorer::dataMaskBit(-1, 0, 0)); },
-         "掩码辅助类", "取数据掩码位", "掩图无效。"},
-        {"other field", [&] { return errorOf(RsEncoder::create(otherField)); },
-         "RS编码器类", "RS编码器", "GF标识不相同"},
+        {"no rows", [&] { return errorOf(ModuleMatrix::fromRows({})); }, "字节矩阵类", "置字节矩阵",
+         "不是矩阵"},
+        {"mask 8", [&] { return errorOf(MaskScorer::dataMaskBit(8, 0, 0)); }, "掩码辅助类",
+         "取数据掩码位", "掩图无效。"},
+        {"mask -1", [&] { return errorOf(MaskScorer::dataMaskBit(-1, 0, 0)); }, "掩码辅助类",
+         "取数据掩码位", "掩图无效。"},
+        {"other field", [&] { return errorOf(RsEncoder::create(otherField)); }, "RS编码器类",
+         "RS编码器", "GF标识不相同"},
         {"no error correction",
-         [&] { std::vector<uint8_t> d{1, 2}; return errorOf(RsEncoder::create(qrField).value().encode(d, 0)); },
+         [&] {
+             std::vector<uint8_t> d{1, 2};
+             return errorOf(RsEncoder::create(qrField).value().encode(d, 0));
+         },
          "RS编码器类", "编码", "没有容错字节"},
-        {"no data",
-         [&] { return errorOf(RsEncoder::create(qrField).value().encode({}, 10)); },
+        {"no data", [&] { return errorOf(RsEncoder::create(qrField).value().encode({}, 10)); },
          "RS编码器类", "编码", "未提供数据字节"},
-        {"monomial of degree -1", [&] { return errorOf(GfPoly::monomial(qrField, -1, 1)); },
-         "GFP", "构造单项式", "度小于0"},
-        {"times x^-1", [&] { return errorOf(GfPoly(qrField, {1, 2}).multiplyByMonomial(-1, 1)); },
+        {"monomial of degree -1", [&] { return errorOf(GfPoly::monomial(qrField, -1, 1)); }, "GFP",
+         "构造单项式", "度小于0"},
+        {"times x^-1",
+         [&] {
+             return errorOf(GfPoly(qrField, {1, 2}).multiplyByMonomial(-1, 1));
+         },
          "GFP", "叠加单项式", "维度小于0"},
         {"add across fields",
          [&] { return errorOf(GfPoly(qrField, {1}).addOrSubtract(GfPoly(otherField, {1}))); },
          "GFP", "加或减", "GF256信息不相同"},
         {"divide across fields",
-         [&] { return errorOf(GfPoly(qrField, {1, 1}).divide(GfPoly(otherField, {1}))); },
+         [&] {
+             return errorOf(GfPoly(qrField, {1, 1}).divide(GfPoly(otherField, {1})));
+         },
          "GFP", "分离", "GF256不同"},
         {"divide by zero",
-         [&] { return errorOf(GfPoly(qrField, {1, 1}).divide(GfPoly(qrField, {0}))); },
+         [&] {
+             return errorOf(GfPoly(qrField, {1, 1}).divide(GfPoly(qrField, {0})));
+         },
          "GFP", "分离", "除数为0"},
         {"alphanumeric encoding of a small letter",
-         [&] { BitVector b; return errorOf(SymbolEncoder::appendAlphanumericBytes("Ab", b)); },
+         [&] {
+             BitVector b;
+             return errorOf(SymbolEncoder::appendAlphanumericBytes("Ab", b));
+         },
          "编码类", "追加字母数字字节", "无效值"},
         {"count beyond 8 bits",
-         [&] { BitVector b; return errorOf(SymbolEncoder::appendLengthInfo(256, 9, Mode::byte, b)); },
+         [&] {
+             BitVector b;
+             return errorOf(SymbolEncoder::appendLengthInfo(256, 9, Mode::byte, b));
+         },
          "编码类", "追加长度信息", "要添加信息过多"},
         {"count beyond 9 bits",
-         [&] { BitVector b; return errorOf(SymbolEncoder::appendLengthInfo(512, 1, Mode::alphanumeric, b)); },
+         [&] {
+             BitVector b;
+             return errorOf(SymbolEncoder::appendLengthInfo(512, 1, Mode::alphanumeric, b));
+         },
          "编码类", "追加长度信息", "要添加信息过多"},
         {"stream not of the data size",
-         [&] { BitVector b; b.appendBits(0, 16); return errorOf(SymbolEncoder::interleaveWithEcBytes(b, 26, 16, 1)); },
+         [&] {
+             BitVector b;
+             b.appendBits(0, 16);
+             return errorOf(SymbolEncoder::interleaveWithEcBytes(b, 26, 16, 1));
+         },
          "编码类", "交错容错字节", "位数和数据字节数不匹配"},
         {"more bits than the grid holds",
-         [&] { BitVector b; b.appendBits(0, 30); for (int i = 0; i < 30; ++i) b.appendBits(0, 8);
-               ModuleMatrix m; return errorOf(MatrixBuilder::buildMatrix(b, EcLevel::L, 1, 0, m)); },
+         [&] {
+             BitVector b;
+             b.appendBits(0, 30);
+             for (int i = 0; i < 30; ++i) b.appendBits(0, 8);
+             ModuleMatrix m;
+             return errorOf(MatrixBuilder::buildMatrix(b, EcLevel::L, 1, 0, m));
+         },
          "矩阵应用类", "插入数据信息位", "数据位未被全部填充，n：208；位向量大小：270"},
         {"finder on a set cell",
-         [&] { ModuleMatrix m(21, 21); m.clear(-1);
-               (void)MatrixBuilder::embedBasicPatterns(1, m);
-               return errorOf(MatrixBuilder::embedBasicPatterns(1, m)); },
-         "矩阵应用类", "插入位置探测图", "方位检测标识异常，当前位置有空值。当前行索引：1；列索引：1"},
+         [&] {
+             ModuleMatrix m(21, 21);
+             m.clear(-1);
+             (void)MatrixBuilder::embedBasicPatterns(1, m);
+             return errorOf(MatrixBuilder::embedBasicPatterns(1, m));
+         },
+         "矩阵应用类", "插入位置探测图",
+         "方位检测标识异常，当前位置有空值。当前行索引：1；列索引：1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,14 +662,15 @@ TEST(QrErrors, ComponentChecksReportSourceOperationAndMessage) {
 
 TEST(QrErrors, ReportLayout) {
     const QrError e{gbk("编码类"), gbk("结束数据位"), gbk("数据无法填充")};
-    EXPECT_EQ(e.report(), gbk("异常来源：[编码类]\r\n方法名称：结束数据位()\r\n异常信息：数据无法填充"));
+    EXPECT_EQ(e.report(),
+              gbk("异常来源：[编码类]\r\n方法名称：结束数据位()\r\n异常信息：数据无法填充"));
     EXPECT_EQ(errorTitle(), gbk("程序运行异常提示"));
 }
 
 TEST(QrConcurrency, ParallelEncodingsGiveTheSameSymbols) {
-    const std::vector<std::string> texts = {
-        "2$$192.168.1.5:115$$10.0.0.8:115", gbk("中文二维码 test"), std::string(300, '7'),
-        std::string(1200, 'x'), "HELLO WORLD"};
+    const std::vector<std::string> texts = {"2$$192.168.1.5:115$$10.0.0.8:115",
+                                            gbk("中文二维码 test"), std::string(300, '7'),
+                                            std::string(1200, 'x'), "HELLO WORLD"};
     std::vector<ModuleMatrix> reference;
     for (const auto& t : texts) reference.push_back(encodeSymbol(t, EcLevel::M).value().modules());
 
@@ -621,8 +680,10 @@ TEST(QrConcurrency, ParallelEncodingsGiveTheSameSymbols) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 10; ++round)
                 for (size_t i = 0; i < texts.size(); ++i) {
-                    auto s = encodeSymbol(texts[(i + static_cast<size_t>(t)) % texts.size()], EcLevel::M);
-                    if (!s.ok() || s.value().modules() != reference[(i + static_cast<size_t>(t)) % texts.size()])
+                    auto s = encodeSymbol(texts[(i + static_cast<size_t>(t)) % texts.size()],
+                                          EcLevel::M);
+                    if (!s.ok() || s.value().modules() !=
+                                       reference[(i + static_cast<size_t>(t)) % texts.size()])
                         ++mismatches[static_cast<size_t>(t)];
                 }
         });

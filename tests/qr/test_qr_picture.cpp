@@ -24,10 +24,14 @@ constexpr uint32_t kBlack = 0;
 // 14-25 version 2, 150-179 version 9.
 std::string lettersFor(int version) {
     switch (version) {
-        case 1: return std::string(10, 'a');
-        case 2: return std::string(20, 'b');
-        case 9: return std::string(170, 'c');
-        default: return {};
+        case 1:
+            return std::string(10, 'a');
+        case 2:
+            return std::string(20, 'b');
+        case 9:
+            return std::string(170, 'c');
+        default:
+            return {};
     }
 }
 
@@ -170,8 +174,9 @@ TEST(QrPicture, LevelLetterIsCheckedAndDefaultsToL) {
             bool same = true;
             for (int y = 0; y < symbol.matrixWidth() && same; ++y)
                 for (int x = 0; x < symbol.matrixWidth() && same; ++x)
-                    same = (bmp.pixel(layout.left + x * layout.scale, layout.top + y * layout.scale) ==
-                            kBlack) == symbol.isDark(x, y);
+                    same =
+                        (bmp.pixel(layout.left + x * layout.scale, layout.top + y * layout.scale) ==
+                         kBlack) == symbol.isDark(x, y);
             if (same) return l;
         }
         return std::nullopt;
@@ -211,8 +216,9 @@ TEST(QrPicture, TextOfSpacesOnlyIsReportedButInnerSpacesAreEncoded) {
     const Bmp bmp{picture.value()};
     for (int y = 0; y < symbol.matrixWidth(); ++y)
         for (int x = 0; x < symbol.matrixWidth(); ++x)
-            ASSERT_EQ(bmp.pixel(layout.left + x * layout.scale, layout.top + y * layout.scale) == kBlack,
-                      symbol.isDark(x, y));
+            ASSERT_EQ(
+                bmp.pixel(layout.left + x * layout.scale, layout.top + y * layout.scale) == kBlack,
+                symbol.isDark(x, y));
 }
 
 TEST(QrPicture, SpaceRemovalWalksDoubleByteCharacters) {

@@ -31,7 +31,8 @@ void BitVector::appendVector(const BitVector& other) {
         size_ += other.size_;
         return;
     }
-    for (size_t i = 0; i < other.size_; ++i) appendBits(static_cast<uint32_t>(other.bitUnchecked(i)), 1);
+    for (size_t i = 0; i < other.size_; ++i)
+        appendBits(static_cast<uint32_t>(other.bitUnchecked(i)), 1);
 }
 
 QrResult<int> BitVector::bit(size_t i) const {

@@ -11,8 +11,8 @@ constexpr const char* kSource = "GFP";
 GfPoly::GfPoly(const GF256& field, std::vector<uint8_t> coefficients)
     : field_(&field), coefficients_(std::move(coefficients)) {
     assert(!coefficients_.empty());
-    auto firstNonZero = std::find_if(coefficients_.begin(), coefficients_.end(),
-                                     [](uint8_t c) { return c != 0; });
+    auto firstNonZero =
+        std::find_if(coefficients_.begin(), coefficients_.end(), [](uint8_t c) { return c != 0; });
     if (firstNonZero == coefficients_.end()) {
         coefficients_.assign(1, 0);
     } else {
@@ -38,8 +38,8 @@ QrResult<GfPoly> GfPoly::addOrSubtract(const GfPoly& other) const {
     if (!(*field_ == *other.field_)) return makeError(kSource, "加或减", "GF256信息不相同");
     if (isZero()) return other;
     if (other.isZero()) return *this;
-    const auto& longer = coefficients_.size() >= other.coefficients_.size() ? coefficients_
-                                                                              : other.coefficients_;
+    const auto& longer =
+        coefficients_.size() >= other.coefficients_.size() ? coefficients_ : other.coefficients_;
     const auto& shorter = &longer == &coefficients_ ? other.coefficients_ : coefficients_;
     std::vector<uint8_t> sum(longer);
     size_t offset = longer.size() - shorter.size();

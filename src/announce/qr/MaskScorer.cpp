@@ -142,8 +142,8 @@ int rule1Fast(const Line<W>& dark, const Line<W>& inner, int n) {
 // Light cells outside the line are 0 in `light`, so the four light cells must lie inside.
 template <size_t W>
 int rule3Fast(const Line<W>& dark, const Line<W>& light) {
-    const Line<W> pattern = dark & light.along(1) & dark.along(2) & dark.along(3) &
-                            dark.along(4) & light.along(5) & dark.along(6);
+    const Line<W> pattern = dark & light.along(1) & dark.along(2) & dark.along(3) & dark.along(4) &
+                            light.along(5) & dark.along(6);
     const Line<W> after = light.along(7) & light.along(8) & light.along(9) & light.along(10);
     const Line<W> before = light.back(1) & light.back(2) & light.back(3) & light.back(4);
     return 40 * (pattern & (after | before)).count();
@@ -193,7 +193,14 @@ int totalFast(const ModuleMatrix& m) {
 QrResult<bool> MaskScorer::dataMaskBit(int mask, int x, int y) {
     if (mask < 0 || mask > 7) return makeError("掩码辅助类", "取数据掩码位", "掩图无效。");
     switch (mask) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
             return maskCondition(mask, x, y);
         default:  // unreachable after the range check; kept so a new mask number cannot slip by
             return makeError("掩码辅助类", "取数据掩码位", "无效的掩图。");
@@ -235,11 +242,16 @@ int MaskScorer::rule4(const ModuleMatrix& m) {
 int MaskScorer::total(const ModuleMatrix& m) {
     if (m.width() == 0 || m.height() == 0) return 0;
     switch ((std::max(m.width(), m.height()) + 63) / 64) {
-        case 1: return totalFast<1>(m);
-        case 2: return totalFast<2>(m);
-        case 3: return totalFast<3>(m);
-        case 4: return totalFast<4>(m);
-        default: return referenceTotal(m);  // lines longer than kMaxFastLine
+        case 1:
+            return totalFast<1>(m);
+        case 2:
+            return totalFast<2>(m);
+        case 3:
+            return totalFast<3>(m);
+        case 4:
+            return totalFast<4>(m);
+        default:
+            return referenceTotal(m);  // lines longer than kMaxFastLine
     }
 }
 

@@ -10,10 +10,11 @@ namespace korvel::qr {
 namespace {
 
 constexpr const char* kSource = "矩阵应用类";
-constexpr uint32_t kFormatPoly = 0x537;     // BCH(15,5) generator
-constexpr uint32_t kFormatMask = 0x5412;    // keeps the format bits from being all zero
-constexpr uint32_t kVersionPoly = 0x1F25;   // BCH(18,6) generator
+constexpr uint32_t kFormatPoly = 0x537;    // BCH(15,5) generator
+constexpr uint32_t kFormatMask = 0x5412;   // keeps the format bits from being all zero
+constexpr uint32_t kVersionPoly = 0x1F25;  // BCH(18,6) generator
 
+// clang-format off
 const ModuleMatrix& finderTemplate() {
     static const ModuleMatrix m = ModuleMatrix::fromRows({
         {1, 1, 1, 1, 1, 1, 1},
@@ -40,11 +41,25 @@ const ModuleMatrix& alignmentTemplate() {
 
 constexpr std::array<int8_t, 8> kHorizontalSeparator{0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::array<int8_t, 7> kVerticalSeparator{0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 // Where format bit i (0 = least significant) goes in the copy around the top-left finder.
 constexpr std::array<std::array<int, 2>, 15> kFormatCoordinates{{
-    {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8},
+    {8, 0},
+    {8, 1},
+    {8, 2},
+    {8, 3},
+    {8, 4},
+    {8, 5},
+    {8, 7},
+    {8, 8},
+    {7, 8},
+    {5, 8},
+    {4, 8},
+    {3, 8},
+    {2, 8},
+    {1, 8},
+    {0, 8},
 }};
 
 bool isEmpty(int8_t v) { return v == -1; }
@@ -261,7 +276,8 @@ QrStatus MatrixBuilder::embedVersionInfo(int version, ModuleMatrix& matrix) {
     int bitIndex = 17;  // from the least significant bit
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 3; ++j) {
-            const int8_t bit = static_cast<int8_t>(bits.bitUnchecked(static_cast<size_t>(bitIndex)));
+            const int8_t bit =
+                static_cast<int8_t>(bits.bitUnchecked(static_cast<size_t>(bitIndex)));
             --bitIndex;
             matrix.set(i, n - 11 + j, bit);  // bottom left
             matrix.set(n - 11 + j, i, bit);  // top right
@@ -314,22 +330,37 @@ void applyMaskTo(std::vector<int8_t>& cells, const std::vector<uint8_t>& isData,
 }
 }  // namespace
 
-void MatrixBuilder::applyMask(int mask, const std::vector<uint8_t>& isData,
-                              ModuleMatrix& matrix) {
+void MatrixBuilder::applyMask(int mask, const std::vector<uint8_t>& isData, ModuleMatrix& matrix) {
     assert(mask >= 0 && mask <= 7);
     assert(matrix.width() == matrix.height());
     assert(isData.size() == matrix.cells().size());
     std::vector<int8_t>& cells = matrix.cells();
     const int n = matrix.width();
     switch (mask) {
-        case 0: applyMaskTo<0>(cells, isData, n); break;
-        case 1: applyMaskTo<1>(cells, isData, n); break;
-        case 2: applyMaskTo<2>(cells, isData, n); break;
-        case 3: applyMaskTo<3>(cells, isData, n); break;
-        case 4: applyMaskTo<4>(cells, isData, n); break;
-        case 5: applyMaskTo<5>(cells, isData, n); break;
-        case 6: applyMaskTo<6>(cells, isData, n); break;
-        default: applyMaskTo<7>(cells, isData, n); break;
+        case 0:
+            applyMaskTo<0>(cells, isData, n);
+            break;
+        case 1:
+            applyMaskTo<1>(cells, isData, n);
+            break;
+        case 2:
+            applyMaskTo<2>(cells, isData, n);
+            break;
+        case 3:
+            applyMaskTo<3>(cells, isData, n);
+            break;
+        case 4:
+            applyMaskTo<4>(cells, isData, n);
+            break;
+        case 5:
+            applyMaskTo<5>(cells, isData, n);
+            break;
+        case 6:
+            applyMaskTo<6>(cells, isData, n);
+            break;
+        default:
+            applyMaskTo<7>(cells, isData, n);
+            break;
     }
 }
 

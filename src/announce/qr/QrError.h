@@ -33,8 +33,8 @@ QrError makeError(std::string_view sourceUtf8, std::string_view operationUtf8,
 template <typename T>
 class [[nodiscard]] QrResult {
 public:
-    QrResult(T value) : state_(std::move(value)) {}         // NOLINT: implicit by design
-    QrResult(QrError error) : state_(std::move(error)) {}   // NOLINT: implicit by design
+    QrResult(T value) : state_(std::move(value)) {}        // NOLINT: implicit by design
+    QrResult(QrError error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -68,8 +68,8 @@ inline QrStatus qrOk() { return QrOk{}; }
 }  // namespace korvel::qr
 
 // Hands an error of `expr` (a QrResult) on to the caller.
-#define KORVEL_QR_CHECK(expr)                               \
-    do {                                                    \
-        auto korvelQrCheck_ = (expr);                       \
+#define KORVEL_QR_CHECK(expr)                                    \
+    do {                                                         \
+        auto korvelQrCheck_ = (expr);                            \
         if (!korvelQrCheck_.ok()) return korvelQrCheck_.error(); \
     } while (0)

@@ -22,7 +22,8 @@ void putLe16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 }
 
 void putLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // The symbol's modules scaled into the render area: 0 light, 1 dark, one cell per pixel.
@@ -53,9 +54,9 @@ std::vector<uint8_t> drawBmp(const ModuleMatrix& rendered, int width, int height
     putLe32(bmp, 10, kHeaderSize);                                     // pixel data offset
     putLe32(bmp, 14, 40);                                              // info header size
     putLe32(bmp, 18, static_cast<uint32_t>(width));
-    putLe32(bmp, 22, static_cast<uint32_t>(height));                   // positive: bottom-up
-    putLe16(bmp, 26, 1);                                               // planes
-    putLe16(bmp, 28, 24);                                              // bits per pixel
+    putLe32(bmp, 22, static_cast<uint32_t>(height));  // positive: bottom-up
+    putLe16(bmp, 26, 1);                              // planes
+    putLe16(bmp, 28, 24);                             // bits per pixel
     // compression, image size, resolutions and colour counts stay 0.
 
     auto bgr = [](uint32_t colour) {
@@ -92,11 +93,20 @@ PictureLayout pictureLayout(int matrixWidth, int width, int height) {
 std::optional<EcLevel> parseLevel(std::string_view letter) {
     if (letter.size() != 1) return std::nullopt;
     switch (letter[0]) {
-        case 'L': case 'l': return EcLevel::L;
-        case 'M': case 'm': return EcLevel::M;
-        case 'Q': case 'q': return EcLevel::Q;
-        case 'H': case 'h': return EcLevel::H;
-        default: return std::nullopt;
+        case 'L':
+        case 'l':
+            return EcLevel::L;
+        case 'M':
+        case 'm':
+            return EcLevel::M;
+        case 'Q':
+        case 'q':
+            return EcLevel::Q;
+        case 'H':
+        case 'h':
+            return EcLevel::H;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -125,8 +135,7 @@ QrResult<QrSymbol> createQrSymbol(std::string_view text, std::optional<std::stri
     EcLevel ecLevel = EcLevel::L;
     if (level) {
         auto parsed = parseLevel(*level);
-        if (!parsed)
-            return makeError(kSource, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
+        if (!parsed) return makeError(kSource, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
         ecLevel = *parsed;
     }
 

@@ -13,9 +13,9 @@ public:
     struct Fields {
         Mode mode = Mode::byte;
         EcLevel level = EcLevel::L;
-        int version = -1;          // 1..40
-        int matrixWidth = -1;      // 17 + 4 × version
-        int maskPattern = -1;      // 0..7
+        int version = -1;      // 1..40
+        int matrixWidth = -1;  // 17 + 4 × version
+        int maskPattern = -1;  // 0..7
         int totalCodewords = -1;
         int dataCodewords = -1;
         int ecCodewords = -1;

@@ -6,13 +6,16 @@
 namespace korvel::qr {
 namespace {
 
+// clang-format off
 constexpr std::array<ModeInfo, 3> kModes{{
     // mode                name          indicator  count bits: v1-9, v10-26, v27-40
     {Mode::numeric,        "数字",       0b0001,    {10, 12, 14}},
     {Mode::alphanumeric,   "字母数字",   0b0010,    {9, 11, 13}},
     {Mode::byte,           "字节",       0b0100,    {8, 16, 16}},
 }};
+// clang-format on
 
+// clang-format off
 // Error-correction characteristics of every version (the standard's table 9). Per level:
 // {EC codewords per block, group 1 blocks, group 1 data codewords per block,
 //  group 2 blocks, group 2 data codewords per block}.
@@ -113,6 +116,7 @@ constexpr std::array<int8_t, 96> kAlphanumeric{{
     -1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,  // 0x40-0x4F  A-O
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, -1, -1, -1, -1, -1,  // 0x50-0x5F  P-Z
 }};
+// clang-format on
 
 constexpr VersionInfo withAlignment(VersionInfo v) {
     v.alignment = kAlignment[static_cast<size_t>(v.number - 1)];

@@ -16,9 +16,9 @@ enum class EcLevel { L = 0, M = 1, Q = 2, H = 3 };
 
 struct ModeInfo {
     Mode mode;
-    const char* nameUtf8;            // the mode's name text
-    int indicator;                   // 4-bit mode indicator
-    std::array<int, 3> countBits;    // count field width for versions 1-9, 10-26, 27-40
+    const char* nameUtf8;          // the mode's name text
+    int indicator;                 // 4-bit mode indicator
+    std::array<int, 3> countBits;  // count field width for versions 1-9, 10-26, 27-40
 };
 
 // One error-correction level of one version: every block carries ecPerBlock
@@ -37,10 +37,10 @@ struct EcBlocks {
 };
 
 struct VersionInfo {
-    int number;                       // 1 <= number <= 40
-    int totalCodewords;               // data + error correction, all blocks
-    std::array<EcBlocks, 4> levels;   // indexed by EcLevel
-    std::array<int, 7> alignment;     // alignment pattern centre coordinates, 0 after the last
+    int number;                      // 1 <= number <= 40
+    int totalCodewords;              // data + error correction, all blocks
+    std::array<EcBlocks, 4> levels;  // indexed by EcLevel
+    std::array<int, 7> alignment;    // alignment pattern centre coordinates, 0 after the last
 
     constexpr int dimension() const { return 17 + 4 * number; }
     constexpr const EcBlocks& blocks(EcLevel level) const {

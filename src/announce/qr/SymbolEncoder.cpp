@@ -1,7 +1,9 @@
 #include "announce/qr/SymbolEncoder.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
+#include <span>
 #include <string>
 
 #include "announce/qr/MaskScorer.h"
@@ -113,8 +115,7 @@ QrStatus SymbolEncoder::terminateBits(int dataCodewords, BitVector& bits) {
 
 QrResult<std::pair<int, int>> SymbolEncoder::blockSizes(int totalCodewords, int dataCodewords,
                                                         int blocks, int blockId) {
-    if (blockId >= blocks)
-        return makeError(kSource, "根据块ID取数据字节数和容错字节数", "无效值");
+    if (blockId >= blocks) return makeError(kSource, "根据块ID取数据字节数和容错字节数", "无效值");
     const int longBlocks = totalCodewords % blocks;
     const int shortBlocks = blocks - longBlocks;
     const int shortTotal = totalCodewords / blocks;
@@ -126,9 +127,8 @@ QrResult<std::pair<int, int>> SymbolEncoder::blockSizes(int totalCodewords, int 
     return std::pair{shortData + 1, shortEc};
 }
 
-QrResult<BitVector> SymbolEncoder::interleaveWithEcBytes(const BitVector& bits,
-                                                         int totalCodewords, int dataCodewords,
-                                                         int blocks) {
+QrResult<BitVector> SymbolEncoder::interleaveWithEcBytes(const BitVector& bits, int totalCodewords,
+                                                         int dataCodewords, int blocks) {
     if (bits.sizeInBytes() != static_cast<size_t>(dataCodewords))
         return makeError(kSource, "交错容错字节", "位数和数据字节数不匹配");
     auto rs = RsEncoder::create(GF256::qrField());
@@ -249,8 +249,8 @@ QrResult<QrSymbol> encodeSymbol(std::string_view text, EcLevel level) {
     KORVEL_QR_CHECK(SymbolEncoder::terminateBits(fields.dataCodewords, headerAndData));
 
     // 6. Blocks and error correction.
-    auto finalBits = SymbolEncoder::interleaveWithEcBytes(
-        headerAndData, fields.totalCodewords, fields.dataCodewords, fields.blockCount);
+    auto finalBits = SymbolEncoder::interleaveWithEcBytes(headerAndData, fields.totalCodewords,
+                                                          fields.dataCodewords, fields.blockCount);
     if (!finalBits) return finalBits.error();
 
     // 7-8. Mask and grid.

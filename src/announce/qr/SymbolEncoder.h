@@ -51,8 +51,8 @@ public:
 
     // 7-8. Builds the grid under each mask 0..7 and keeps the first with the lowest penalty.
     //      Returns the mask; best receives its grid.
-    static QrResult<int> chooseMaskPattern(const BitVector& codewords, EcLevel level,
-                                           int version, ModuleMatrix& best);
+    static QrResult<int> chooseMaskPattern(const BitVector& codewords, EcLevel level, int version,
+                                           ModuleMatrix& best);
 };
 
 }  // namespace korvel::qr

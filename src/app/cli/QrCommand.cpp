@@ -13,11 +13,11 @@
 namespace korvel::app {
 namespace {
 
-constexpr int kMaxSide = 10000;  // pixels; keeps a typo from asking for gigabytes
+constexpr int kMaxSide = 4000;  // pixels; keeps a typo from asking for gigabytes
 
 struct QrArgs {
     std::optional<std::string> level;
-    int width = 0;   // 0: the picture's default
+    int width = 0;  // 0: the picture's default
     int height = 0;
     std::string out;
     bool terminal = false;
