@@ -1,0 +1,174 @@
+// Load run of the receiver: starts `korvel --headless` on a temporary storage
+// folder and drives it with phones over loopback TCP.
+//   bench_link_load [--korvel PATH] [--adds1 N] [--phones P] [--adds M]
+// Prints the echo floor, then one line per run, the row check and the peak
+// resident memory of the receiver.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phone/PhoneLoad.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace korvel::phone;
+
+namespace {
+
+const std::string kKey = "Kv7#q2Lx";
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Receiver {
+    pid_t pid = -1;
+    int port = 0;
+    fs::path err;
+
+    bool start(const std::string& korvel, const fs::path& storage) {
+        port = freePort();
+        err = storage.parent_path() / "korvel.err";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string portText = std::to_string(port);
+        std::vector<char*> argv{const_cast<char*>(korvel.c_str()), const_cast<char*>("--headless"),
+                                const_cast<char*>("--storage"), const_cast<char*>(storage.c_str()),
+                                const_cast<char*>("--port"), portText.data(), nullptr};
+        int rc = posix_spawn(&pid, korvel.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) return false;
+        for (int i = 0; i < 500; ++i) {
+            if (slurp(err).find("正在监听端口 " + portText) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    long peakKb() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        return -1;
+    }
+    int stop() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+};
+
+// Rows of the run's phones, and how many distinct barcodes they hold.
+std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& tag) {
+    sqlite3* h = nullptr;
+    std::pair<long long, long long> r{-1, -1};
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return r;
+}
+
+bool run(Receiver& k, const fs::path& db, const std::string& label, int phones, int adds,
+         const std::string& tag) {
+    LoadOptions o;
+    o.port = k.port;
+    o.key = kKey;
+    o.phones = phones;
+    o.adds = adds;
+    o.tag = tag;
+    LoadResult r = runLoad(o);
+    auto [rows, distinct] = rowsOf(db, tag);
+    const bool exact = r.ok && r.successes == r.sent && rows == r.successes && distinct == rows;
+    std::printf("%-28s %s rows=%lld distinct=%lld %s\n", label.c_str(), describe(o, r).c_str(), rows,
+                distinct, exact ? "CHECK-OK" : "CHECK-FAILED");
+    return exact;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string korvel = KORVEL_BIN;
+    int adds1 = 10000, phones = 20, adds = 1000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--korvel") korvel = argv[i + 1];
+        else if (a == "--adds1") adds1 = std::atoi(argv[i + 1]);
+        else if (a == "--phones") phones = std::atoi(argv[i + 1]);
+        else if (a == "--adds") adds = std::atoi(argv[i + 1]);
+    }
+    char pattern[] = "/tmp/korvel-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path root = pattern;
+    const fs::path storage = root / "storage";
+    const fs::path db = storage / "data" / "content.db";
+    bool ok = true;
+
+    EchoResult echo = measureEchoFloor(20000, 64);
+    std::printf("%-28s p50_us=%.1f p99_us=%.1f\n", "echo floor (64 B)", echo.p50Us, echo.p99Us);
+
+    Receiver k;
+    // A new database file keeps SQLite's default synchronous mode for its first run.
+    if (!k.start(korvel, storage)) {
+        std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
+        return 1;
+    }
+    ok &= run(k, db, "new file, 1 phone", 1, adds1, "fresh");
+    ok &= k.stop() == 0;
+
+    // An existing file is opened with synchronous=OFF.
+    Receiver k2;
+    if (!k2.start(korvel, storage)) return 1;
+    ok &= run(k2, db, "existing file, 1 phone", 1, adds1, "single");
+    ok &= run(k2, db, "existing file, " + std::to_string(phones) + " phones", phones, adds, "multi");
+    const long peak = k2.peakKb();
+    std::printf("receiver VmHWM_kB=%ld (%.1f MB)\n", peak, static_cast<double>(peak) / 1024.0);
+    ok &= k2.stop() == 0;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    std::printf("%s\n", ok ? "ALL CHECKS OK" : "SOME CHECKS FAILED");
+    return ok ? 0 : 1;
+}
