@@ -9,6 +9,7 @@
 //   错误: TEXT              a failure that ends or limits the run
 // Line breaks inside a text become " / ", so every report stays one line.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "link/LinkPorts.h"
@@ -23,13 +24,25 @@ public:
     // One UTF-8 line on standard error, "PREFIX" then the GBK text converted.
     void report(const std::string& utf8Prefix, const std::string& gbkText);
 
+    // Hand-offs that other parts of the program plug in; unset, they do
+    // nothing (display names are then the device ids).
+    std::function<void(const std::string& barcode)> onDeliver;
+    std::function<std::string(const std::string& deviceId)> onDisplayName;
+    std::function<void(const link::DeviceConnection&)> onRecordDevice;
+
     // link::LinkHost
     void appendHistory(const std::string& line) override;
     void setStatus(int part, const std::string& text) override;
-    void setClipboard(const std::string&) override {}
-    void deliver(const std::string&) override {}
-    std::string displayName(const std::string& deviceId) override { return deviceId; }
-    void recordDevice(const link::DeviceConnection&) override {}
+    void setClipboard(const std::string&) override {}   // no clipboard without a desktop
+    void deliver(const std::string& barcode) override {
+        if (onDeliver) onDeliver(barcode);
+    }
+    std::string displayName(const std::string& deviceId) override {
+        return onDisplayName ? onDisplayName(deviceId) : deviceId;
+    }
+    void recordDevice(const link::DeviceConnection& c) override {
+        if (onRecordDevice) onRecordDevice(c);
+    }
     void ensureDeviceEditor() override {}
     void deviceLeft(const std::string&) override {}
     void reloadDay() override {}
