@@ -45,7 +45,7 @@ struct ShownBox {
     QString kind;  // "message", "okCancel", "yesNo", "close"
     QString title;
     QString text;
-    app::BoxIcon icon = app::BoxIcon::None;
+    app::BoxIcon icon = app::BoxIcon::NoIcon;
 };
 
 // Records every box and answers from a queue (default: Cancel / No / "最小化").
@@ -63,7 +63,7 @@ public:
         return next();
     }
     bool confirmClose() override {
-        boxes.push_back({"close", {}, {}, app::BoxIcon::None});
+        boxes.push_back({"close", {}, {}, app::BoxIcon::NoIcon});
         return next();
     }
     void openUrl(const QString& url) override { urls.push_back(url); }

@@ -19,7 +19,7 @@ void CodeView::later(std::function<void()> effect) {
 }
 
 void CodeView::showMessage(const std::string& text, const std::string& title) {
-    later([this, text, title] { dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::None); });
+    later([this, text, title] { dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::NoIcon); });
 }
 
 void CodeView::setBuildFailedVisible(bool visible) {

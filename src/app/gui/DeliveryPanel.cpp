@@ -26,7 +26,8 @@ DeliveryPanel::DeliveryPanel(QPlainTextEdit* usageBox, QWidget* parent)
     trailing_ = checkBox(this, "选择框_模拟回车", "输出后模拟按键：", {24, 45, 160, 24});
     keys_ = new QComboBox(this);
     keys_->setObjectName(QStringLiteral("组合框1"));
-    keys_->setGeometry(113, 47, 64, 21);
+    // Right of the trailing box's caption, so that the caption stays readable.
+    keys_->setGeometry(141, 47, 64, 21);
     for (const auto& entry : input::kKeyTable)
         keys_->addItem(QString::fromUtf8(entry.labelUtf8.data(),
                                          static_cast<qsizetype>(entry.labelUtf8.size())));

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace korvel::app {
 
-enum class BoxIcon { None, Information, Question, Warning, Error };
+enum class BoxIcon { NoIcon, Information, Question, Warning, Error };
 
 class Dialogs {
 public:

@@ -42,7 +42,7 @@ void GuiShell::changePort() {
     const auto tool = config_.programFolder / ui::kFirewallTool;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(tool, ec)) {
-        dialogs_.message(utf8(ui::kTitleNotice), utf8(ui::kFirewallMissing), BoxIcon::None);
+        dialogs_.message(utf8(ui::kTitleNotice), utf8(ui::kFirewallMissing), BoxIcon::NoIcon);
         dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/pc.zip"));
         return;
     }
@@ -53,11 +53,11 @@ void GuiShell::changePort() {
             ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
             : utf8(ui::kPortAskBusy) + QString::number(roster_.size()) + utf8(ui::kPortAskBusyMid) +
                   port;
-    if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::None)) {
+    if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
         listenOn(static_cast<int>(QRandomGenerator::global()->bounded(110, 120)));
         rebuildCode();
         dialogs_.message(QString(), utf8(ui::kPortChanged) + QString::number(state_.port),
-                         BoxIcon::None);
+                         BoxIcon::NoIcon);
     }
     settings_->writeOne(settings::WriteName::port);
 }
@@ -72,7 +72,7 @@ void GuiShell::checkForUpdate() {
         StatusStrip* status = window_.status();
         if (status->part(2).contains(utf8(ui::kNewReleaseWord))) return;
         status->setPart(2, status->part(2) + utf8(ui::kNewReleaseMarker));
-        dialogs_.message(utf8(ui::kUpdateTitle), fromGbk(notice->message), BoxIcon::None);
+        dialogs_.message(utf8(ui::kUpdateTitle), fromGbk(notice->message), BoxIcon::NoIcon);
         dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/pc.zip"));
     });
 }
@@ -111,7 +111,7 @@ void GuiShell::showAbout() {
 }
 
 void GuiShell::codeClicked() {
-    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(code_->addressText()), BoxIcon::None);
+    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(code_->addressText()), BoxIcon::NoIcon);
 }
 
 void GuiShell::exitBroadcast() {

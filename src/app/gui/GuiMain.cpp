@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFont>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +35,11 @@ void markReady() {
 int runGui(int argc, char** argv, const Options& options) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the tray keeps the program alive
+    // The form's places were laid out for 12-pixel text (9 points at 96 dpi).
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+    font.setPixelSize(12);
+    app.setFont(font);
 
     QtDialogs dialogs;
     MainWindow window(dialogs);

@@ -22,7 +22,10 @@
 #include "app/gui/UiTexts.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
+#include "input/KeystrokeDelivery.h"
 #include "platform/net/TcpServer.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11Keyboard.h"
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
@@ -37,7 +40,7 @@ BoxIcon toBoxIcon(store::MessageIcon icon) {
         case store::MessageIcon::Warning: return BoxIcon::Warning;
         case store::MessageIcon::Error: return BoxIcon::Error;
     }
-    return BoxIcon::None;
+    return BoxIcon::NoIcon;
 }
 }  // namespace
 
@@ -98,11 +101,11 @@ void GuiShell::connectWindow() {
     connect(&window_, &MainWindow::dayChosen, this, &GuiShell::showDay);
     connect(window_.status(), &StatusStrip::pressedAt, this, &GuiShell::statusPressed);
     connect(&window_, &MainWindow::exitConfirmed, this, [this] {
-        db_->close();
+        release();
         exitBroadcast();
     });
     connect(&window_, &MainWindow::closeConfirmed, this, [this] {
-        db_->close();
+        release();
         config_.exitProgram(0);
     });
 
@@ -197,11 +200,6 @@ void GuiShell::setStatus(int part, const std::string& text) {
     if (part == 0) showRoster();
 }
 
-void GuiShell::setClipboard(const std::string& text) {
-    QGuiApplication::clipboard()->setText(fromGbk(text));
-}
-
-void GuiShell::deliver(const std::string&) {}
 
 std::string GuiShell::displayName(const std::string& deviceId) {
     return state_.deviceNames.displayName(deviceId);

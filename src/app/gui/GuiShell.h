@@ -35,6 +35,11 @@ class HistoryStoreLink;
 }  // namespace korvel::link
 namespace korvel::platform {
 class TcpServer;
+class X11Keyboard;
+class X11Clipboard;
+}  // namespace korvel::platform
+namespace korvel::input {
+class KeystrokeDelivery;
 }
 
 namespace korvel::app {
@@ -78,6 +83,10 @@ public:
     // Waits for the start-up threads (tests); true when all ended in time.
     bool waitForStartup(int timeoutMs);
     bool startupThreadsDone() const;
+    // True when barcodes can be typed into other programs (an X11 display).
+    bool deliveryReady() const { return delivery_ != nullptr; }
+    // The window-destroy step: the database connection and the hot key go.
+    void release();
 
     // Menu and click handlers (public for tests).
     void fetchAll();
@@ -132,6 +141,8 @@ private:
     bool listenOn(int wanted);
     void rebuildCode();
     void showRoster();
+    void openDelivery();
+    void syncDeliveryOptions();
     // Runs `f` on the UI thread; from a worker it waits until `f` has run.
     void onUiThread(const std::function<void()>& f);
 
@@ -151,6 +162,9 @@ private:
     std::unique_ptr<announce::ConnectionCode> code_;
     std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
     std::unique_ptr<link::LinkHandler> handler_;
+    std::unique_ptr<platform::X11Keyboard> keyboard_;
+    std::unique_ptr<platform::X11Clipboard> clipboard_;
+    std::unique_ptr<input::KeystrokeDelivery> delivery_;  // after both: goes first
     std::atomic<bool> serverStarted_{false};
     std::atomic<bool> databaseOpen_{false};
     std::atomic<int> threadsRunning_{0};

@@ -38,6 +38,8 @@ void GuiShell::start() {
     threads_.emplace_back([this] { serverThread(); --threadsRunning_; });
     threads_.emplace_back([this] { databaseThread(); --threadsRunning_; });
     threads_.emplace_back([this] { addressThread(); --threadsRunning_; });
+
+    openDelivery();  // with the Home hot key
 }
 
 bool GuiShell::startupThreadsDone() const { return threadsRunning_.load() == 0; }
@@ -92,7 +94,7 @@ void GuiShell::databaseThread() {
     checkForUpdate();
     onUiThread([this] {
         dialogs_.message(QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kDatabaseFailed),
-                         BoxIcon::None);
+                         BoxIcon::NoIcon);
         exitBroadcast();
     });
 }

@@ -18,7 +18,7 @@ QMessageBox::Icon toQt(BoxIcon icon) {
         case BoxIcon::Question: return QMessageBox::Question;
         case BoxIcon::Warning: return QMessageBox::Warning;
         case BoxIcon::Error: return QMessageBox::Critical;
-        case BoxIcon::None: break;
+        case BoxIcon::NoIcon: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -58,7 +58,7 @@ bool QtDialogs::yesNo(const QString& title, const QString& text, BoxIcon icon) {
 bool QtDialogs::confirmClose() {
     QMessageBox box(parent_);
     prepare(box, QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kCloseQuestion),
-            BoxIcon::None);
+            BoxIcon::NoIcon);
     QPushButton* quit = box.addButton(QString::fromUtf8(ui::kCloseQuit), QMessageBox::AcceptRole);
     QPushButton* hide =
         box.addButton(QString::fromUtf8(ui::kCloseMinimise), QMessageBox::RejectRole);
