@@ -19,6 +19,9 @@
 namespace korvel::app {
 
 int runHeadless(int argc, char** argv, const Options& options) {
+    // The plain poll dispatcher: nothing here needs GLib's main loop, and it
+    // costs every packet a few microseconds.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     HeadlessConsole console(stdout, stderr);
     SignalWatcher stopSignals;
