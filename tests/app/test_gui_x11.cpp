@@ -1,0 +1,99 @@
+// The desktop program on a real X server: a phone's barcodes are stored and,
+// with delivery on, typed into the text field that has the focus.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "settings/IniFile.h"
+#include "store/SqliteCursor.h"
+#include "store/SqliteDatabase.h"
+#include "text/Gbk.h"
+#include "x11/ChildProcess.h"
+#include "x11/X11TestSupport.h"
+#include "x11/XSession.h"
+
+namespace korvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::Sink;
+using testing::XSession;
+
+// A port nothing listens on right now (the system picks it).
+int freePortNumber() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
+    XSession session;
+    ASSERT_TRUE(session.ok()) << "Xvfb or openbox did not start";
+    const std::filesystem::path folder = testing::tempFolder();
+    const std::filesystem::path storage = folder / "store";
+    auto set = [&](const char* key, const char* value) {
+        ASSERT_TRUE(settings::writeIniString(storage / "config.ini", text::utf8ToGbk("同步条码"),
+                                             text::utf8ToGbk(key), text::utf8ToGbk(value)));
+    };
+    set("同步条码", "真");
+    set("模拟回车", "真");  // Enter after each code: the sink writes one line per code
+
+    const int port = freePortNumber();
+    ASSERT_GT(port, 0);
+    const std::string ready = (folder / "ready").string();
+    std::vector<std::string> env = session.env();
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("KORVEL_INSTANCE_NAME=korvel-x11-" + std::to_string(::getpid()));
+    env.push_back("KORVEL_READY_FILE=" + ready);
+    ChildProcess program({KORVEL_BIN, "--storage", storage.string(), "--port", std::to_string(port),
+                          "--service-url", "http://127.0.0.1:9"},
+                         env);
+    ASSERT_TRUE(program.started());
+    for (int i = 0; i < 300 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+
+    Sink sink(session, (folder / "typed.txt").string(), "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), sink.window()));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(sink.window()));
+    ASSERT_EQ(session.run(std::string("xdotool windowactivate --sync ") + id), 0);
+
+    const std::string script = (folder / "phone.txt").string();
+    std::ofstream(script) << "register phone01 62\nadd 6901234567892\nadd 条码试验\n";
+    ChildProcess phone({KORVEL_PHONE_BIN, "--port", std::to_string(port), "--device", "phone01",
+                        "script", script});
+    std::vector<std::string> replies;
+    while (auto line = phone.readLine(10s)) replies.push_back(*line);
+    EXPECT_EQ(replies, (std::vector<std::string>{"loginin", "success", "success"}));
+
+    EXPECT_EQ(sink.waitLines(2, 20), (std::vector<std::string>{"6901234567892", "条码试验"}));
+
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor rows = db.query("select user,tiaoma from tiaoma order by id");
+    std::vector<std::string> stored;
+    while (rows.step()) stored.push_back(rows.columnText(0) + " " + text::gbkToUtf8(rows.columnText(1)));
+    rows.finalize();
+    EXPECT_EQ(stored, (std::vector<std::string>{"phone01 6901234567892", "phone01 条码试验"}));
+}
+
+}  // namespace
+}  // namespace korvel
