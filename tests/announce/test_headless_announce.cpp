@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "announce/ConnectionPayload.h"
 #include "announce/LocalAddresses.h"
@@ -109,6 +112,83 @@ TEST(HeadlessAnnounce, CodeCarriesThePublicAddressAndTheListeningPort) {
         EXPECT_NE(err.find("\xE2\x96\x88", err.find(codeLine)), std::string::npos) << err;
         ASSERT_FALSE(service.requests().empty());
         EXPECT_EQ(service.requests()[0].target, "/api/wanip.php");
+    }
+    std::filesystem::remove_all(storage);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs korvel to its end (killed after `limit`); returns its exit status or -1.
+int runKorvel(std::vector<std::string> args, std::chrono::seconds limit) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KORVEL_BINARY));
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(KORVEL_BINARY, argv.data());
+        ::_exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string zbarRead(const std::filesystem::path& picture) {
+    std::string out;
+    if (FILE* p = ::popen(("zbarimg --raw -q " + picture.string() + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+TEST(QrCommandWithoutText, DrawsTheConnectionCodeForTheStoredOrGivenPort) {
+    FakeHttpServer service([](const SeenRequest& r) {
+        return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
+                                            : FakeHttpServer::answer(404, "");
+    });
+    const auto storage = std::filesystem::temp_directory_path() /
+                         ("korvel-announce-qr-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    // [设置] 监听端口=2345, in GBK as the settings file keeps it.
+    std::ofstream(storage / "config.ini", std::ios::binary)
+        << "[\xC9\xE8\xD6\xC3]\r\n\xBC\xE0\xCC\xFD\xB6\xCB\xBF\xDA=2345\r\n";
+    const auto picture = storage / "code.bmp";
+    const auto local = korvel::announce::listLocalAddresses();
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> portArgs;
+        int port;
+    };
+    const Case cases[] = {{"stored port", {}, 2345}, {"--port", {"--port", "4321"}, 4321}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"qr",
+                                         "--out",
+                                         picture.string(),
+                                         "--storage",
+                                         storage.string(),
+                                         "--service-url",
+                                         service.baseUrl()};
+        args.insert(args.end(), c.portArgs.begin(), c.portArgs.end());
+        ASSERT_EQ(runKorvel(args, std::chrono::seconds(60)), 0);
+        EXPECT_EQ(zbarRead(picture),
+                  korvel::announce::ConnectionPayload(local, "203.0.113.5", c.port));
     }
     std::filesystem::remove_all(storage);
 }

@@ -6,9 +6,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "announce/CurrentCode.h"
+#include "announce/ServiceAddress.h"
 #include "announce/qr/QrPicture.h"
 #include "announce/qr/TerminalRender.h"
+#include "platform/desktop/StorageFolder.h"
+#include "settings/IniFile.h"
 #include "text/Gbk.h"
+#include "text/HalfWidth.h"
 
 namespace korvel::app {
 namespace {
@@ -90,10 +95,22 @@ int reportQrError(const qr::QrError& e) {
 
 }  // namespace
 
-std::optional<std::string> connectionPayloadForQr(const Options&) {
-    // Computing the payload needs address discovery and the listening port; until that is
-    // wired in, `korvel qr` without TEXT says so instead of drawing a wrong code.
-    return std::nullopt;
+std::optional<std::string> connectionPayloadForQr(const Options& options) {
+    // What the receiver announces: its local addresses, the public address the service
+    // reports, and the port given by --port or else the stored one.
+    const auto service = announce::serviceBase(options.serviceUrl);
+    if (!service) return std::nullopt;
+    int port = options.port.value_or(0);
+    if (!port) {
+        const auto file = platform::storageFolder(options.storage) / "config.ini";
+        const int64_t stored = text::readInt(settings::readIniString(
+            file, text::utf8ToGbk("设置"), text::utf8ToGbk("监听端口"), "115"));
+        port = stored >= 1 && stored <= 65535 ? static_cast<int>(stored) : 115;
+    }
+    std::string payload =
+        announce::currentConnectionPayload(port, announce::addressEndpoints(*service));
+    if (payload == "0") return std::nullopt;  // no address: the receiver draws no code either
+    return payload;
 }
 
 int runQrCommand(const std::vector<std::string>& args, const Options& options) {
