@@ -26,8 +26,6 @@ qr::QrResult<std::vector<uint8_t>> connectionPicture(std::string_view payload, P
     return qr::createQrPicture(payload, "M", size.width, size.height, 0xFFFFFF, 0);
 }
 
-std::vector<std::string> ConnectionCode::Sources::listLocal() { return listLocalAddresses(); }
-
 ConnectionCode::ConnectionCode(ConnectionCodeView& view,
                                std::shared_ptr<const PublicAddress> publicAddress, Sources sources)
     : view_(view), publicAddress_(std::move(publicAddress)), sources_(std::move(sources)) {}

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
 #include "announce/qr/QrError.h"
 
@@ -37,7 +38,7 @@ public:
     virtual void showPicture(const std::vector<uint8_t>& bmp, const std::string& payload) = 0;
     // The "正在生成二维码" label goes at the end of every build.
     virtual void hideBuildingLabel() = 0;
-    // Part 0 of the status bar.
+    // The first (left) part of the status bar.
     virtual void setStatusText(const std::string& text) = 0;
     // The QR module failed: the program shows the report and ends (exit code 0).
     virtual void qrFailed(const qr::QrError& error) = 0;
@@ -51,15 +52,15 @@ struct PictureSize {
 // Level "M", white background, black foreground.
 qr::QrResult<std::vector<uint8_t>> connectionPicture(std::string_view payload, PictureSize size);
 
+// The connection code of one program run. The view must outlive it.
 class ConnectionCode {
 public:
     struct Sources {
         std::function<int()> port;  // the listening port at the moment of the build
-        std::function<std::vector<std::string>()> localAddresses = listLocal;
+        std::function<std::vector<std::string>()> localAddresses = listLocalAddresses;
         std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, PictureSize)> picture =
             connectionPicture;
         PictureSize pictureSize;  // the picture box
-        static std::vector<std::string> listLocal();
     };
 
     ConnectionCode(ConnectionCodeView& view, std::shared_ptr<const PublicAddress> publicAddress,

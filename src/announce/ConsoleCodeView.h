@@ -4,7 +4,7 @@
 // characters. Lines:
 //   消息[TITLE]: TEXT     a message box
 //   连接码: PAYLOAD       the text the code carries, followed by the drawing
-//   状态: TEXT            status-bar part 0 (the waiting text)
+//   状态: TEXT            the status bar's first part (the waiting text)
 //   错误: TEXT            the QR module failed (then `onFatal` runs)
 #include <cstdio>
 #include <functional>
