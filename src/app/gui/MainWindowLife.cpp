@@ -2,6 +2,7 @@
 // close confirmation and the exit question.
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -47,7 +48,8 @@ void MainWindow::toggleFromTray() {
 }
 
 void MainWindow::ensureTrayIcon() {
-    if (tray_) return;
+    // A screenless run (tests, benchmarks) has no tray to put an icon in.
+    if (tray_ || QGuiApplication::platformName() == QStringLiteral("offscreen")) return;
     tray_ = new QSystemTrayIcon(appIcon(), this);
     tray_->setObjectName(QStringLiteral("trayIcon"));
     tray_->setToolTip(QString::fromUtf8(ui::kCaption));
