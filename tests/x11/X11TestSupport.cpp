@@ -13,7 +13,7 @@ namespace korvel::testing {
 using namespace std::chrono_literals;
 
 bool waitViewable(Display* display, Window window) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             return true;

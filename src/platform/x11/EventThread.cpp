@@ -53,8 +53,12 @@ void EventThread::run() {
         }
         XFlush(display_);
         if (stopping) return;
+        // Xlib may already hold events it read while flushing; the socket
+        // would not wake us for those.
+        if (XEventsQueued(display_, QueuedAlready) > 0) continue;
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {pipe_[0], POLLIN, 0}};
-        ::poll(fds, pipe_[0] >= 0 ? 2 : 1, pipe_[0] >= 0 ? -1 : 10);
+        // The time-out only bounds the cost of a wake-up lost all the same.
+        ::poll(fds, pipe_[0] >= 0 ? 2 : 1, 50);
         if (fds[1].revents & POLLIN) {
             char buf[64];
             while (::read(pipe_[0], buf, sizeof buf) > 0) {

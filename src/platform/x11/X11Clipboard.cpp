@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include <cstdio>
+
 #include "text/Gbk.h"
 
 namespace korvel::platform {
@@ -78,11 +80,17 @@ Outcome X11Clipboard::setUtf8(std::string utf8) {
         // The selection needs a real server time: an empty property append
         // answers with a PropertyNotify that carries one.
         pending_.emplace_back(std::move(text), std::move(promise));
+        ++stampsAsked_;
         XChangeProperty(connection_->display(), window_, stampProperty_, XA_STRING, 8,
                         PropModeAppend, nullptr, 0);
     });
-    if (result.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
-        return Outcome::retry("the X server did not answer in time");
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the X server did not answer in time (stamps asked %llu, seen %llu)",
+                      static_cast<unsigned long long>(stampsAsked_.load()),
+                      static_cast<unsigned long long>(stampsSeen_.load()));
+        return Outcome::retry(text);
+    }
     return result.get();
 }
 
@@ -123,6 +131,7 @@ void X11Clipboard::onServed(std::function<void()> callback) {
 void X11Clipboard::onEvent(XEvent& event) {
     switch (event.type) {
         case PropertyNotify:
+            if (event.xproperty.window == window_) ++stampsSeen_;
             if (event.xproperty.window == window_ && event.xproperty.atom == stampProperty_ &&
                 event.xproperty.state == PropertyNewValue && !pending_.empty())
                 takeOwnership(event.xproperty.time);
@@ -198,19 +207,18 @@ void X11Clipboard::answer(const XSelectionRequestEvent& request) {
     const Atom property = request.property != None ? request.property : request.target;
     const bool inTime = request.time == CurrentTime || request.time >= ownedSince_;
     bool served = false;
-    if (owned && request.selection == clipboard_ && inTime) {
-        X11ErrorTrap trap(d);
-        const bool converted = convert(request.requestor, request.target, property);
-        if (converted && trap.finish() == Success) {
-            reply.property = property;
-            served = request.target != targets_ && request.target != timestamp_;
-        }
+    // One round trip per request: the reply and the data are settled together
+    // (a requestor that vanished meanwhile only costs a wrong count).
+    X11ErrorTrap trap(d, false);
+    if (owned && request.selection == clipboard_ && inTime &&
+        convert(request.requestor, request.target, property)) {
+        reply.property = property;
+        served = request.target != targets_ && request.target != timestamp_;
     }
-    {
-        X11ErrorTrap trap(d);
-        XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-        trap.finish();  // also makes sure the reply left before we say "served"
-    }
+    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    // Settled before we say "served", so a key injected afterwards reaches
+    // the target after the answer.
+    trap.finish();
     if (!served) return;
     std::function<void()> callback;
     {

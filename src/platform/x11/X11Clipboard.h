@@ -4,6 +4,7 @@
 // TARGETS, TIMESTAMP, UTF8_STRING, TEXT, text/plain;charset=utf-8 and STRING
 // (Latin-1), and counts every text request it served: that is how delivery
 // knows the target has pasted.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,6 +57,8 @@ private:
     std::uint64_t served_ = 0;
     bool owned_ = false;
     std::function<void()> servedCallback_;
+
+    std::atomic<std::uint64_t> stampsAsked_{0}, stampsSeen_{0};
 
     std::unique_ptr<EventThread> thread_;  // last: stops first
 };

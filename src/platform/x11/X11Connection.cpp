@@ -63,18 +63,19 @@ X11Connection::~X11Connection() {
     gOurs.erase(display_);
 }
 
-X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display), outer_(tTrap) {
-    XSync(display_, False);  // errors of earlier requests are not ours to catch
+X11ErrorTrap::X11ErrorTrap(Display* display, bool syncFirst) : display_(display), outer_(tTrap) {
+    if (syncFirst) XSync(display_, False);  // errors of earlier requests are not ours to catch
     tTrap = this;
 }
 
 int X11ErrorTrap::finish() {
     XSync(display_, False);
+    finished_ = true;
     return error_;
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(display_, False);
+    if (!finished_) XSync(display_, False);
     tTrap = outer_;
 }
 

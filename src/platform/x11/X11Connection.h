@@ -31,7 +31,9 @@ private:
 // process go to whatever handler was installed before ours.
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display);
+    // `syncFirst`: settle earlier requests first so their errors are not
+    // counted here; a thread that knows it has nothing outstanding may skip it.
+    explicit X11ErrorTrap(Display* display, bool syncFirst = true);
     ~X11ErrorTrap();
     X11ErrorTrap(const X11ErrorTrap&) = delete;
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
@@ -44,6 +46,7 @@ private:
     Display* display_;
     X11ErrorTrap* outer_;
     int error_ = Success;
+    bool finished_ = false;
     friend int trapHandler(Display*, XErrorEvent*);
 };
 

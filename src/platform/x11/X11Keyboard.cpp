@@ -53,6 +53,8 @@ void X11Keyboard::restoreLoop() {
         } else {
             typed_.wait(lock);
         }
+        // Off the delivery path: take in the keymap our typing changed.
+        if (!stopping_) typist_->refreshKeymap();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <vector>
 #include <thread>
@@ -68,6 +69,33 @@ bool windowManagerSupportsActivation(Display* display) {
     return true;
 }
 
+// A current server time: the window manager focuses with the time we give
+// it, and the server ignores a focus change older than the last one.
+Time serverTime(Display* display) {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window helper = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
+                                        CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                                        &attributes);
+    const Atom stamp = XInternAtom(display, "_KORVEL_TIME_STAMP", False);
+    XChangeProperty(display, helper, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    struct Want {
+        Window window;
+        Atom atom;
+    } want{helper, stamp};
+    XIfEvent(
+        display, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<Want*>(arg);
+            return e->type == PropertyNotify && e->xproperty.window == w->window &&
+                   e->xproperty.atom == w->atom;
+        },
+        reinterpret_cast<XPointer>(&want));
+    XDestroyWindow(display, helper);
+    return event.xproperty.time;
+}
+
 }  // namespace
 
 Window clientWindowUnderPointer(Display* display) {
@@ -111,7 +139,16 @@ input::Outcome activate(Display* display, Window window, std::chrono::millisecon
         }
         return hasFocus(display, window);
     };
+    // With a window manager the request goes through it: it handles requests
+    // in order, so an older activation still in its queue cannot take the
+    // focus away again after we checked it.
     if (windowManagerSupportsActivation(display)) {
+        // The window manager focuses with the time of the last event it saw;
+        // a fresh property change on the root gives it a current one, or the
+        // server would ignore its focus change as older than the last.
+        XChangeProperty(display, DefaultRootWindow(display),
+                        XInternAtom(display, "_KORVEL_TIME_STAMP", False), XA_STRING, 8,
+                        PropModeAppend, nullptr, 0);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -128,10 +165,14 @@ input::Outcome activate(Display* display, Window window, std::chrono::millisecon
     }
     {
         X11ErrorTrap trap(display);
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const int error = trap.finish();
-        if (error == BadWindow) return input::Outcome::failed("the captured window no longer exists");
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes) || trap.finish() == BadWindow)
+            return input::Outcome::failed("the captured window no longer exists");
+        if (attributes.map_state == IsViewable) {
+            XRaiseWindow(display, window);
+            XSetInputFocus(display, window, RevertToParent, serverTime(display));
+            trap.finish();
+        }
     }
     if (waitFocus(limit)) return input::Outcome::ok();
     char text[96];

@@ -54,6 +54,9 @@ public:
     // when no binding is left. restoreNow() does it at once (shutdown).
     bool restoreIfQuiet();
     void restoreNow();
+    // Reads a keymap that changed (our own bindings included) now, so the
+    // next type() does not have to.
+    void refreshKeymap() { refreshIfChanged(); }
     // When restoreIfQuiet() will next have work, or nullopt when nothing is bound.
     std::optional<std::chrono::steady_clock::time_point> restoreDue() const;
 
