@@ -127,6 +127,7 @@ void MainWindow::buildForm() {
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setGridVisible(false);
+    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     calendar_->hide();
     connect(calendar_, &QCalendarWidget::clicked, this, &MainWindow::dayChosen);
     connect(calendar_, &QCalendarWidget::activated, this, &MainWindow::dayChosen);
