@@ -51,8 +51,12 @@ std::string usageText() {
            "Options:\n"
            "  --storage DIR       storage folder (default: Documents/Korvel/)\n"
            "  --port N            listen on port N for this run\n"
-           "  --service-url URL   base address of the product web service\n"
-           "  --help              this text\n";
+           "  --service-url URL   base address of the product web service; an http:// address\n"
+           "                      serves both address endpoints over plain HTTP\n"
+           "  --help              this text\n"
+           "\n"
+           "Environment:\n"
+           "  KORVEL_CA_FILE      certificate bundle to verify HTTPS with (for a company CA)\n";
 }
 
 }  // namespace korvel::app
