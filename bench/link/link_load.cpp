@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "phone/PhoneLoad.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -112,6 +115,28 @@ std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& ta
     return r;
 }
 
+// The insert alone, as the receiver does it for one add: HistoryStore on an
+// existing file (so with synchronous=OFF), one record per call.
+double insertP50Us(const fs::path& storage, int count) {
+    {
+        korvel::store::SqliteDatabase db;
+        korvel::store::HistoryStore create(db);
+        if (!create.openOrCreate(storage)) return -1;
+    }
+    korvel::store::SqliteDatabase db;
+    korvel::store::HistoryStore store(db);
+    if (!store.openOrCreate(storage)) return -1;
+    std::vector<double> us;
+    for (int i = 0; i < count; ++i) {
+        std::string barcode = "insert-" + std::to_string(i);
+        const auto t0 = std::chrono::steady_clock::now();
+        store.insertRecord("20260101", "12:00:00", "bench", barcode, "");
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(us.begin(), us.end());
+    return us[us.size() / 2];
+}
+
 bool run(Receiver& k, const fs::path& db, const std::string& label, int phones, int adds,
          const std::string& tag) {
     LoadOptions o;
@@ -149,6 +174,10 @@ int main(int argc, char** argv) {
 
     EchoResult echo = measureEchoFloor(20000, 64);
     std::printf("%-28s p50_us=%.1f p99_us=%.1f\n", "echo floor (64 B)", echo.p50Us, echo.p99Us);
+
+    const double insertUs = insertP50Us(root / "insert-only", 5000);
+    std::printf("%-28s p50_us=%.1f\n", "HistoryStore insert alone", insertUs);
+    std::printf("%-28s p50_us=%.1f\n", "target 3 x echo + insert", 3 * echo.p50Us + insertUs);
 
     Receiver k;
     // A new database file keeps SQLite's default synchronous mode for its first run.
