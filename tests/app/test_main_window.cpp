@@ -122,6 +122,20 @@ TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
     EXPECT_TRUE(window->codePicture()->isVisible());
 }
 
+TEST_F(MainWindowTest, CalendarStartsOnToday) {
+    EXPECT_EQ(window->calendar()->selectedDate(), QDate::currentDate());
+}
+
+// The usage text and the phone list share one place: one of them shows.
+TEST_F(MainWindowTest, UsageTextAndPhoneListTakeTurns) {
+    window->show();
+    QWidget* usage = window->findChild<QWidget*>(QStringLiteral("编辑框_说明"));
+    usage->show();
+    EXPECT_FALSE(window->phoneList()->isVisible());
+    usage->hide();
+    EXPECT_TRUE(window->phoneList()->isVisible());
+}
+
 TEST_F(MainWindowTest, RecordPanelToggleSetsWidthAndParts) {
     window->show();
     window->menuItem(QStringLiteral("显示右侧记录框"))->setChecked(true);

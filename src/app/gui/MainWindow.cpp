@@ -1,6 +1,7 @@
 // The main window's form: menus, controls at their places, the status bar.
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDate>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,11 +124,17 @@ void MainWindow::buildForm() {
     // Top left: the connection code, or the calendar in its place.
     calendar_ = new QCalendarWidget(form);
     calendar_->setObjectName(QStringLiteral("月历1"));
+    // The locale goes first, and the first weekday is set again after it: the grid's
+    // selection otherwise keeps the old weekday order and marks the wrong day.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    calendar_->setLocale(chinese);
+    calendar_->setFirstDayOfWeek(chinese.firstDayOfWeek());
+    calendar_->setSelectedDate(QDate::currentDate().addDays(1));
+    calendar_->setSelectedDate(QDate::currentDate());
     calendar_->setGeometry(21, 13, 192, 152);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setGridVisible(false);
-    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     calendar_->hide();
     connect(calendar_, &QCalendarWidget::clicked, this, &MainWindow::dayChosen);
     connect(calendar_, &QCalendarWidget::activated, this, &MainWindow::dayChosen);
@@ -161,6 +168,9 @@ void MainWindow::buildForm() {
     phones_->setGeometry(12, 264, 208, 112);
     delivery_->lower();
     usage_->raise();
+    // The usage text covers the list; a list edge peeking out above it would only confuse.
+    usage_->installEventFilter(this);
+    phones_->setVisible(usage_->isHidden());
 
     recordPanel_ = new QGroupBox(QStringLiteral("结果显示"), form);
     recordPanel_->setObjectName(QStringLiteral("分组框2"));
@@ -205,6 +215,9 @@ void MainWindow::appendHistoryLine(const QString& line) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == usage_ &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        phones_->setVisible(event->type() == QEvent::HideToParent);
     if (watched == picture_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         emit codeClicked();
