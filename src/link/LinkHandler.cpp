@@ -28,6 +28,14 @@ void LinkHandler::sendReply(const std::string& sender, const Reply& r) {
 void LinkHandler::onClientConnected(const std::string&) { host_.ensureDeviceEditor(); }
 
 void LinkHandler::onClientLeft(const std::string& sender) {
+    if (inBatch_) {
+        deferred_.push_back({true, sender, {}});
+        return;
+    }
+    clientLeftNow(sender);
+}
+
+void LinkHandler::clientLeftNow(const std::string& sender) {
     uploads_.drop(sender);
     if (!roster_.clientLeft(sender)) return;
     host_.setStatus(0, roster_.summary());
@@ -35,6 +43,28 @@ void LinkHandler::onClientLeft(const std::string& sender) {
 }
 
 void LinkHandler::onDataArrived(const std::string& sender, const std::string& bytes) {
+    if (inBatch_) {
+        deferred_.push_back({false, sender, bytes});
+        return;
+    }
+    handlePacket(sender, bytes);
+}
+
+// Events only arrive in the middle of a batch, so after it they are taken in
+// their order; a batch started by one of them defers what comes meanwhile.
+void LinkHandler::runDeferred() {
+    while (!deferred_.empty() && !inBatch_) {
+        Deferred d = std::move(deferred_.front());
+        deferred_.pop_front();
+        if (d.left) {
+            clientLeftNow(d.sender);
+        } else {
+            handlePacket(d.sender, d.bytes);
+        }
+    }
+}
+
+void LinkHandler::handlePacket(const std::string& sender, const std::string& bytes) {
     const std::string text = decodePacket(bytes, options_.linkKey);
     if (sender.size() <= 7) return;
     if (text == kProbe) {
@@ -141,11 +171,15 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
         host_.setStatus(1, texts::uploadTooLarge());
         return;
     }
-    if (store_.insertUploadBatch(upload.text, p.device)) {
+    inBatch_ = true;
+    const bool stored = store_.insertUploadBatch(upload.text, p.device);
+    inBatch_ = false;
+    if (stored) {
         host_.setStatus(1, texts::fetchDone());
         sendReply(sender, reply::uploadDone());
         host_.reloadDay();
     }
+    runDeferred();
 }
 
 void LinkHandler::handleUploadChanged(const std::string& sender, const LinkPacket& p) {

@@ -2,8 +2,10 @@
 // The handler every phone packet passes through: decodes, checks, and then
 // registers the phone, stores, deletes or takes part in an upload, answering
 // with a reply word. It also takes the server's connected and left events.
-// It runs on the UI thread; the store may let events run in the middle of an
-// upload batch, so the handler holds no reference across store calls.
+// It runs on the UI thread. The store lets events run in the middle of an
+// upload batch; packets that arrive then wait until the batch is stored, so
+// that nothing answered "success" can be undone by the batch's rollback.
+#include <deque>
 #include <string>
 
 #include "link/DeviceRoster.h"
@@ -45,6 +47,9 @@ private:
     void handleUploadAll(const std::string& sender, const LinkPacket& p);
     void handleUploadChanged(const std::string& sender, const LinkPacket& p);
     void sendReply(const std::string& sender, const Reply& r);
+    void handlePacket(const std::string& sender, const std::string& bytes);
+    void runDeferred();
+    void clientLeftNow(const std::string& sender);
 
     LinkOptions options_;
     LinkTransport& transport_;
@@ -53,6 +58,14 @@ private:
     LinkClock& clock_;
     DeviceRoster& roster_;
     UploadBuffers uploads_;
+    // Events that came while a batch was being stored, in arrival order.
+    struct Deferred {
+        bool left = false;      // client left, else data arrived
+        std::string sender;
+        std::string bytes;
+    };
+    bool inBatch_ = false;
+    std::deque<Deferred> deferred_;
 };
 
 }  // namespace korvel::link

@@ -2,6 +2,7 @@
 // arrival, the upload buffers and the connected/left events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "link/LinkCodec.h"
@@ -59,10 +60,13 @@ struct FakeStore : LinkStore {
     std::vector<std::pair<std::string, std::string>> batches, deletes;
     std::vector<std::string> changes;
     bool failInsert = false, failDelete = false, failBatch = false, failChange = false;
+    std::function<void()> duringBatch;   // what the UI's event pass runs between rows
+    std::vector<std::string> log;        // "insert ..." / "batch" in call order
 
     bool insertRecord(const std::string& d, const std::string& t, const std::string& u,
                       std::string& b, const std::string&) override {
         if (failInsert) return false;
+        log.push_back("insert " + b);
         rows.push_back({d, t, u, b});
         return true;
     }
@@ -72,6 +76,12 @@ struct FakeStore : LinkStore {
     }
     bool insertUploadBatch(const std::string& text, const std::string& id) override {
         batches.push_back({text, id});
+        log.push_back("batch begin");
+        // Runs once: a batch started by the pass itself finds nothing to run.
+        auto pass = std::move(duringBatch);
+        duringBatch = nullptr;
+        if (pass) pass();
+        log.push_back("batch end");
         return !failBatch;
     }
     bool executeChangeStatements(const std::string& sql) override {
@@ -314,4 +324,25 @@ TEST_F(LinkHandlerTest, RegistrationRostersAndRecordsTheDevice) {
     handler.onClientLeft(kPhone);
     EXPECT_EQ(host.status[0].back(), gbk("已连接1台设备"));
     EXPECT_EQ(host.left, Replies{kPhone});
+}
+
+TEST_F(LinkHandlerTest, PacketsDuringABatchWaitUntilItIsStored) {
+    const std::string other = "192.168.1.21:50001";
+    const std::string third = "192.168.1.22:50002";
+    sendText("check_connect$#$p3$#$62", third);
+    transport.sent.clear();
+    store.duringBatch = [&] {
+        sendData("111", "add", "", other);
+        sendData("(x)", "upload_alldata", "1/2", third);
+        handler.onClientLeft(third);
+        sendData("222", "add", "", other);
+    };
+    store.failBatch = true;
+    sendData("(1)", "upload_alldata", "ov3r");
+    // Nothing ran inside the batch: a rollback of it cannot take the adds along.
+    EXPECT_EQ(store.log, (Replies{"batch begin", "batch end", "insert 111", "insert 222"}));
+    EXPECT_EQ(replies(), (Replies{"success", "upload_alldata_continue", "success"}));
+    // The leave came after the chunk: its buffer and roster entry are gone.
+    EXPECT_EQ(handler.uploads().bufferedBytes(third), 0u);
+    EXPECT_TRUE(roster.empty());
 }
