@@ -27,13 +27,16 @@ public:
     // Hand-offs that other parts of the program plug in; unset, they do
     // nothing (display names are then the device ids).
     std::function<void(const std::string& barcode)> onDeliver;
+    std::function<void(const std::string& barcode)> onClipboard;
     std::function<std::string(const std::string& deviceId)> onDisplayName;
     std::function<void(const link::DeviceConnection&)> onRecordDevice;
 
     // link::LinkHost
     void appendHistory(const std::string& line) override;
     void setStatus(int part, const std::string& text) override;
-    void setClipboard(const std::string&) override {}   // no clipboard without a desktop
+    void setClipboard(const std::string& text) override {  // none without a desktop
+        if (onClipboard) onClipboard(text);
+    }
     void deliver(const std::string& barcode) override {
         if (onDeliver) onDeliver(barcode);
     }

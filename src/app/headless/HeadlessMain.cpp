@@ -13,6 +13,8 @@
 #include "link/LinkTexts.h"
 #include "platform/desktop/StorageFolder.h"
 #include "platform/net/TcpServer.h"
+#include "platform/x11/DesktopDelivery.h"
+#include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 
@@ -50,6 +52,32 @@ int runHeadless(int argc, char** argv, const Options& options) {
                      [&](const std::string& a, const std::string& b) { handler.onDataArrived(a, b); });
     QObject::connect(&server, &platform::TcpServer::clientLeft, &app,
                      [&](const std::string& a) { handler.onClientLeft(a); });
+
+    // Delivery on the desktop's display, with the options of config.ini; set
+    // before listening, so no barcode arrives before them. Without a display
+    // barcodes are only stored, which is said once when delivery is on.
+    struct ConsolePanels : settings::SettingsPanels {
+        HeadlessConsole& console;
+        explicit ConsolePanels(HeadlessConsole& c) : console(c) {}
+        void showMessage(std::string_view text, std::string_view title) override {
+            console.showMessage(std::string(title), std::string(text), store::MessageIcon::Information);
+        }
+    } panels(console);
+    settings::SettingsState stored;
+    settings::SettingsFile(folder / "config.ini", stored, panels).readAll();
+    std::string noDelivery;
+    const auto desktop = platform::openDesktopDelivery(nullptr, &noDelivery);
+    if (desktop) {
+        input::KeystrokeDelivery& delivery = *desktop->delivery;
+        delivery.setOptions({stored.delivery.enabled, false, stored.delivery.trailingKeyOn,
+                             stored.delivery.trailingKey});
+        delivery.onError([&console](const std::string& e) { console.report("错误: ", link::gbk("键盘输出：" + e)); });
+        delivery.installHotKey();  // Home held by another program: enhanced delivery stays off
+        console.onClipboard = [&delivery](const std::string& b) { delivery.setClipboard(b); };
+        console.onDeliver = [&delivery](const std::string& b) { delivery.deliver(b); };
+    } else if (stored.delivery.enabled) {
+        console.report("错误: ", link::gbk("键盘输出不可用（" + noDelivery + "），条码只保存不输入"));
+    }
 
     const int wanted = options.port.value_or(settings.port);
     const link::PortChoice choice = server.listen(wanted);
