@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -349,6 +350,21 @@ TEST_F(ShellTest, HelpShowsTheStorageFolderAndTheCodeShowsThePort) {
         QStringLiteral("1.【存储目录】") + QString::fromStdString(storage.string()) + "/\r\n"));
     EXPECT_EQ(dialogs.boxes[1].title, QStringLiteral("IP：Port"));
     EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("192.168.1.5:%1").arg(shell->listeningPort()));
+}
+
+TEST_F(ShellTest, AboutWindowIsOneAndLinksToTheSite) {
+    startAndWait();
+    shell->showAbout();
+    shell->showAbout();
+    const QList<QDialog*> open = window->findChildren<QDialog*>(QStringLiteral("关于Korvel"));
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle(), QStringLiteral("关于Korvel"));
+    EXPECT_EQ(open[0]->size(), QSize(312, 130));
+    auto* link = open[0]->findChild<QLabel*>(QStringLiteral("超级链接框2"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("访问APP网站(http://service.test/)")));
+    emit link->linkActivated(QStringLiteral("http://service.test/"));
+    EXPECT_EQ(dialogs.urls, std::vector<QString>{QStringLiteral("http://service.test/")});
 }
 
 TEST_F(ShellTest, DatabaseFailureTellsTheUserAndEnds) {

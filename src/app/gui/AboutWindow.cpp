@@ -21,7 +21,11 @@ AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* own
     lines->setObjectName(QStringLiteral("编辑框1"));
     lines->setReadOnly(true);
     lines->setFrameShape(QFrame::NoFrame);
-    lines->setGeometry(40, 10, 167, 57);
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines->viewport()->setAutoFillBackground(false);  // reads as text on the window
+    lines->setGeometry(14, 8, 190, 60);
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("图片框1"));
