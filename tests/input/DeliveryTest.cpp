@@ -37,9 +37,9 @@ std::string post(const char* kind, std::uint32_t wParam, std::uint32_t lParam, W
     return line;
 }
 
-class Delivery : public ::testing::Test {
+class RecordedDelivery : public ::testing::Test {
 protected:
-    explicit Delivery(std::chrono::milliseconds pasteWait = 20ms)
+    explicit RecordedDelivery(std::chrono::milliseconds pasteWait = 20ms)
         : delivery(keyboard, &clipboard, {pasteWait}) {}
 
     Lines run() {
@@ -60,7 +60,7 @@ struct Case {
     Lines expected;
 };
 
-TEST_F(Delivery, EachModeTypesExactlyItsEvents) {
+TEST_F(RecordedDelivery, EachModeTypesExactlyItsEvents) {
     const int vkA = 65;
     const Case cases[] = {
         {"off", {false, false, true, 9}, "ABC", {}},
@@ -95,14 +95,14 @@ TEST_F(Delivery, EachModeTypesExactlyItsEvents) {
     }
 }
 
-TEST_F(Delivery, ClipboardIsSetEvenWhenDeliveryIsOff) {
+TEST_F(RecordedDelivery, ClipboardIsSetEvenWhenDeliveryIsOff) {
     delivery.setOptions({false, false, true, 13});
     delivery.setClipboard(text::utf8ToGbk("条码1"));
     delivery.deliver(text::utf8ToGbk("条码1"));
     EXPECT_EQ(run(), Lines{"clipboard 条码1"});
 }
 
-TEST_F(Delivery, HomePicksTheWindowUnderThePointerAndConfirms) {
+TEST_F(RecordedDelivery, HomePicksTheWindowUnderThePointerAndConfirms) {
     std::vector<DeliveryOptions> seen;
     delivery.onOptionsChanged([&](const DeliveryOptions& o) { seen.push_back(o); });
     ASSERT_TRUE(delivery.installHotKey().isOk());
@@ -131,7 +131,7 @@ TEST_F(Delivery, HomePicksTheWindowUnderThePointerAndConfirms) {
     EXPECT_FALSE(keyboard.pressHome());
 }
 
-TEST_F(Delivery, HomeHeldByAnotherProgramIsAReportedValueNotACrash) {
+TEST_F(RecordedDelivery, HomeHeldByAnotherProgramIsAReportedValueNotACrash) {
     keyboard.refuseHotKey(true);
     const Outcome outcome = delivery.installHotKey();
     EXPECT_EQ(outcome.status, Outcome::Code::Failed);
@@ -141,7 +141,7 @@ TEST_F(Delivery, HomeHeldByAnotherProgramIsAReportedValueNotACrash) {
     EXPECT_EQ(run(), Lines{});
 }
 
-TEST_F(Delivery, TrailingKeyWaitsUntilThePasteWasServed) {
+TEST_F(RecordedDelivery, TrailingKeyWaitsUntilThePasteWasServed) {
     keyboard.onPaste([&] { clipboard.serve(); });
     delivery.setOptions({true, false, true, 13});
     delivery.setClipboard("A1");
@@ -157,9 +157,9 @@ TEST_F(Delivery, TrailingKeyWaitsUntilThePasteWasServed) {
     EXPECT_EQ(run(), expected);
 }
 
-class SlowTarget : public Delivery {
+class SlowTarget : public RecordedDelivery {
 protected:
-    SlowTarget() : Delivery(10s) {}
+    SlowTarget() : RecordedDelivery(10s) {}
 };
 
 TEST_F(SlowTarget, NextBarcodeReachesTheClipboardOnlyAfterThePasteWasServed) {
@@ -179,7 +179,7 @@ TEST_F(SlowTarget, NextBarcodeReachesTheClipboardOnlyAfterThePasteWasServed) {
     EXPECT_EQ(run(), concat({{"clipboard A1"}, kCtrlV, {"paste served A1", "clipboard B2"}, kCtrlV}));
 }
 
-TEST_F(Delivery, ATargetThatNeverPastesHoldsTheQueueOnlyForTheTimeLimit) {
+TEST_F(RecordedDelivery, ATargetThatNeverPastesHoldsTheQueueOnlyForTheTimeLimit) {
     delivery.setOptions({true, false, true, 9});
     for (const char* code : {"A1", "B2", "C3"}) {
         delivery.setClipboard(code);
@@ -189,7 +189,7 @@ TEST_F(Delivery, ATargetThatNeverPastesHoldsTheQueueOnlyForTheTimeLimit) {
     EXPECT_EQ(run(), concat({{"clipboard A1"}, one, {"clipboard B2"}, one, {"clipboard C3"}, one}));
 }
 
-TEST_F(Delivery, EnhancedDeliveryDoesNotHoldTheClipboard) {
+TEST_F(RecordedDelivery, EnhancedDeliveryDoesNotHoldTheClipboard) {
     keyboard.setWindowUnderPointer(0x2A);
     delivery.captureTarget();
     ASSERT_TRUE(delivery.waitIdle(5s));
@@ -211,7 +211,7 @@ public:
     }
 };
 
-TEST(DeliveryErrors, SeamFailuresReachTheErrorSink) {
+TEST(RecordedDeliveryErrors, SeamFailuresReachTheErrorSink) {
     EventLog log;
     FailingKeyboard keyboard(log);
     KeystrokeDelivery delivery(keyboard, nullptr);

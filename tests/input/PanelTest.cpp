@@ -35,7 +35,7 @@ struct ClickCase {
     bool helpShown;
 };
 
-TEST(DeliveryPanel, ClickRules) {
+TEST(PanelClickRules, ClickRules) {
     const Writes both = gbkList({"选择框_模拟回车", "选择框_同步条码"});
     const Writes trailing = gbkList({"选择框_模拟回车"});
     const ClickCase cases[] = {
@@ -67,7 +67,7 @@ TEST(DeliveryPanel, ClickRules) {
     }
 }
 
-TEST(DeliveryPanel, HelpMessageText) {
+TEST(PanelClickRules, HelpMessageText) {
     const PanelChange change = clickEnhanced(DeliveryPanel{}, true);
     ASSERT_TRUE(change.message);
     EXPECT_EQ(change.message->title, text::utf8ToGbk("使用说明"));
@@ -78,7 +78,7 @@ TEST(DeliveryPanel, HelpMessageText) {
     EXPECT_EQ(enhancedOnConfirmation(), text::utf8ToGbk("增强输入开启成功"));
 }
 
-TEST(DeliveryPanel, KeyChoiceSetsTheTrailingKeyAtOnce) {
+TEST(PanelClickRules, KeyChoiceSetsTheTrailingKeyAtOnce) {
     const PanelChange tab = chooseKey(DeliveryPanel{}, 1);
     EXPECT_EQ(tab.panel.keyListIndex, 1);
     EXPECT_EQ(tab.panel.options.trailingKey, 9);
@@ -95,7 +95,7 @@ TEST(DeliveryPanel, KeyChoiceSetsTheTrailingKeyAtOnce) {
     }
 }
 
-TEST(DeliveryPanel, ShowUsageAndHome) {
+TEST(PanelClickRules, ShowUsageAndHome) {
     const PanelChange hide = clickShowUsage(DeliveryPanel{}, false);
     EXPECT_FALSE(hide.panel.showUsage);
     EXPECT_EQ(hide.writes, gbkList({"选择框_显示说明"}));

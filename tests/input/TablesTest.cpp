@@ -9,7 +9,7 @@
 namespace korvel::input {
 namespace {
 
-TEST(KeyTable, LabelsCodesAndStoredValuesInListOrder) {
+TEST(TrailingKeyTable, LabelsCodesAndStoredValuesInListOrder) {
     struct Row { const char* labelUtf8; int code; const char* stored; };
     const Row rows[] = {{"回车键", 13, "13|0"}, {"Tab键", 9, "9|1"}, {"上键", 38, "38|2"},
                         {"下键", 40, "40|3"},   {"左键", 37, "37|4"}, {"右键", 39, "39|5"}};
@@ -27,7 +27,7 @@ TEST(KeyTable, LabelsCodesAndStoredValuesInListOrder) {
     EXPECT_EQ(keyIndexOfCode(36), std::nullopt);
 }
 
-TEST(CharKeyTable, PunctuationLettersAndEverythingElse) {
+TEST(CharacterKeyTable, PunctuationLettersAndEverythingElse) {
     struct Row { std::uint32_t code; int vk; };
     const Row rows[] = {
         {':', 186}, {';', 186}, {'+', 187}, {',', 188}, {'-', 189}, {'.', 190}, {'/', 191},
@@ -42,7 +42,7 @@ TEST(CharKeyTable, PunctuationLettersAndEverythingElse) {
     }
 }
 
-TEST(CharKeyTable, LParamBits) {
+TEST(CharacterKeyTable, LParamBits) {
     EXPECT_EQ(makeLParam(0, false), 0x00000001u);
     EXPECT_EQ(makeLParam(0, true), 0xC0000001u);
     EXPECT_EQ(makeLParam(0x1E, false), 0x001E0001u);
@@ -50,7 +50,7 @@ TEST(CharKeyTable, LParamBits) {
     EXPECT_EQ(makeLParam(0x1FF, false), 0x00FF0001u);  // only the low 8 bits
 }
 
-TEST(RecordingKeyboard, UsScanCodes) {
+TEST(RecordingKeyboardTable, UsScanCodes) {
     EXPECT_EQ(usScanCode(65), 0x1E);
     EXPECT_EQ(usScanCode(86), 0x2F);
     EXPECT_EQ(usScanCode(90), 0x2C);
@@ -58,7 +58,7 @@ TEST(RecordingKeyboard, UsScanCodes) {
     EXPECT_EQ(usScanCode(0), 0);
 }
 
-TEST(Utf16, GbkToCodeUnits) {
+TEST(Utf16Units, GbkToCodeUnits) {
     EXPECT_EQ(gbkToUtf16(text::utf8ToGbk("试a5")), (std::u16string{0x8BD5, u'a', u'5'}));
     EXPECT_EQ(gbkToUtf16(""), std::u16string());
     EXPECT_EQ(gbkToUtf16("\x81"), std::u16string(u"?"));  // a lone lead byte

@@ -63,7 +63,7 @@ TEST_P(WindowUnderPointer, IsTheClientWindowNotTheFrame) {
 INSTANTIATE_TEST_SUITE_P(WindowManager, WindowUnderPointer, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "openbox" : "none"; });
 
-TEST(HotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
+TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
     XSession session(false);
     ASSERT_TRUE(session.ok());
     input::Outcome first, second, third;
@@ -124,7 +124,7 @@ std::optional<std::string> fetch(Display* display, const char* target) {
     return result;
 }
 
-TEST(Clipboard, ServesTheBarcodeInEveryTextFormAndCountsPastes) {
+TEST(X11ClipboardOwner, ServesTheBarcodeInEveryTextFormAndCountsPastes) {
     XSession session(false);
     ASSERT_TRUE(session.ok());
     std::string error;

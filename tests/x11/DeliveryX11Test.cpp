@@ -28,6 +28,7 @@ constexpr int kRepeats = 10;
 struct Layout {
     const char* name;
     bool russianGroup;
+    friend void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 };
 
 class X11Delivery : public ::testing::TestWithParam<Layout> {
