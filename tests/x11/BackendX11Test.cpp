@@ -2,7 +2,10 @@
 // pointer, the Home grab, the clipboard owner, typing without a window manager.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <thread>
 
@@ -62,6 +65,53 @@ TEST_P(WindowUnderPointer, IsTheClientWindowNotTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, WindowUnderPointer, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "openbox" : "none"; });
+
+// The keyboard's state must not change what is typed: a locked Caps Lock
+// (level chosen with it) or a Shift the user still holds (released first).
+struct KeyboardState {
+    const char* name;
+    bool capsLock;
+    bool shiftHeld;
+    friend void PrintTo(const KeyboardState& k, std::ostream* os) { *os << k.name; }
+};
+
+class TypingWithState : public ::testing::TestWithParam<KeyboardState> {};
+
+TEST_P(TypingWithState, TypesExactlyTheText) {
+    XSession session;
+    ASSERT_TRUE(session.ok());
+    const std::string folder = testing::tempFolder();
+    Sink sink(session, folder + "/sink.txt", "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), sink.window()));
+    ASSERT_TRUE(platform::activate(session.display(), sink.window(), 5s).isOk());
+    std::string error;
+    auto keyboard = X11Keyboard::open(session.name().c_str(), &error);
+    ASSERT_TRUE(keyboard) << error;
+    X11Clipboard* noClipboard = nullptr;
+    input::KeystrokeDelivery delivery(*keyboard, noClipboard);
+
+    Display* d = session.display();
+    if (GetParam().capsLock) XkbLockModifiers(d, XkbUseCoreKbd, LockMask, LockMask);
+    if (GetParam().shiftHeld) XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Shift_L), True, 0);
+    XSync(d, False);
+
+    int x = 0, y = 0;
+    testing::centreOf(d, sink.window(), x, y);
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    delivery.captureTarget();
+    delivery.setOptions({true, true, true, 13});
+    for (const char* code : {"aB-9z", "xyZ;~/"}) delivery.deliver(code);
+    ASSERT_TRUE(delivery.waitIdle(20s));
+    EXPECT_EQ(sink.waitLines(2, 10),
+              (std::vector<std::string>{"增强输入开启成功aB-9z", "xyZ;~/"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TypingWithState,
+                         ::testing::Values(KeyboardState{"caps_lock", true, false},
+                                           KeyboardState{"shift_held", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
     XSession session(false);
