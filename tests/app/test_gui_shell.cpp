@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "app/gui/StatusStrip.h"
 #include "settings/IniFile.h"
 #include "settings/LinkKey.h"
+#include "store/HistoryStore.h"
 #include "store/SqliteCursor.h"
 #include "store/SqliteDatabase.h"
 #include "text/Gbk.h"
@@ -146,6 +148,37 @@ TEST_F(ShellTest, SettingsAreAppliedBeforeTheServerListens) {
     EXPECT_EQ(atFirstConnection->keyIndex, 1);
     EXPECT_EQ(window->deliveryPanel()->trailingKey(), 9);
     EXPECT_TRUE(shell->waitForStartup(15000));
+}
+
+// Start-up loads the calendar's day into the history box, with the device's nickname.
+TEST_F(ShellTest, StartUpShowsTodaysRecords) {
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage));
+        const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+        std::string first = "111", second = text::utf8ToGbk("条码2"), old = "999";
+        ASSERT_TRUE(history.insertRecord(today, "08:00:00", "8f00b204e9800998", first, ""));
+        ASSERT_TRUE(history.insertRecord(today, "09:30:00", "p7", second, ""));
+        ASSERT_TRUE(history.insertRecord("20000101", "10:00:00", "p7", old, ""));
+        db.close();
+    }
+    startAndWait();
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    EXPECT_EQ(window->historyBox()->toPlainText(),
+              QStringLiteral("1, %1, 08:00:00, 路人, 111\n2, %1, 09:30:00, p7, 条码2").arg(today));
+}
+
+// A broken key choice is told from the settings thread, on the window's thread.
+TEST_F(ShellTest, BrokenKeyChoiceIsToldAndMended) {
+    writeConfig("同步条码", "模拟按键值", "40");
+    startAndWait();
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("模拟按键设置错误"));
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("信息："));
+    EXPECT_EQ(readConfig("同步条码", "模拟按键值"), "13|0");
+    EXPECT_EQ(window->deliveryPanel()->keyList()->currentIndex(), 0);
+    EXPECT_EQ(window->deliveryPanel()->trailingKey(), 13);
 }
 
 TEST_F(ShellTest, PhoneBarcodeIsShownAndStored) {
