@@ -36,13 +36,16 @@ public:
         last_ = Clock::now();
         return r;
     }
-    input::Outcome postMessages(input::WindowId w, std::span<const input::PostedMessage> m) override {
+    input::Outcome postMessages(input::WindowId w,
+                                std::span<const input::PostedMessage> m) override {
         auto r = inner_.postMessages(w, m);
         last_ = Clock::now();
         return r;
     }
     input::WindowId windowUnderPointer() override { return inner_.windowUnderPointer(); }
-    input::Outcome registerHotKey(std::function<void()> f) override { return inner_.registerHotKey(f); }
+    input::Outcome registerHotKey(std::function<void()> f) override {
+        return inner_.registerHotKey(f);
+    }
     void releaseHotKey() override { inner_.releaseHotKey(); }
     int scanCode(int vk) override { return inner_.scanCode(vk); }
     Clock::time_point last() const { return last_; }
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
     }
     TimedKeyboard keyboard(*x11);
     input::KeystrokeDelivery delivery(keyboard, clipboard.get());
-    delivery.onError([](const std::string& e) { std::fprintf(stderr, "delivery error: %s\n", e.c_str()); });
+    delivery.onError(
+        [](const std::string& e) { std::fprintf(stderr, "delivery error: %s\n", e.c_str()); });
 
     struct Run {
         const char* name;
@@ -98,13 +102,22 @@ int main(int argc, char** argv) {
     };
     const Run runs[] = {
         {"normal, Ctrl+V only", {true, false, false, 13}, "6901234567892", false, 20ms},
-        {"normal, Ctrl+V + Enter (Enter waits for the paste)", {true, false, true, 13},
-         "6901234567892", false, 20ms},
+        {"normal, Ctrl+V + Enter (Enter waits for the paste)",
+         {true, false, true, 13},
+         "6901234567892",
+         false,
+         20ms},
         {"enhanced, 13 digits + Enter", {true, true, true, 13}, "6901234567892", false, 20ms},
-        {"enhanced, 7 chars (4 Chinese, keys bound fresh) + Enter", {true, true, true, 13},
-         "条码试验-12", false, 450ms},
-        {"enhanced, 13 digits + Enter, other window focused", {true, true, true, 13},
-         "6901234567892", true, 20ms},
+        {"enhanced, 7 chars (4 Chinese, keys bound fresh) + Enter",
+         {true, true, true, 13},
+         "条码试验-12",
+         false,
+         450ms},
+        {"enhanced, 13 digits + Enter, other window focused",
+         {true, true, true, 13},
+         "6901234567892",
+         true,
+         20ms},
     };
 
     platform::activate(session.display(), sink.window(), 5s);
@@ -114,16 +127,20 @@ int main(int argc, char** argv) {
         // Pick the target as Home would, without typing the confirmation.
         std::vector<double> ms;
         for (int i = 0; i < iterations; ++i) {
-            if (run.otherWindowFocused) platform::activate(session.display(), other.window(), 5s);
-            else platform::activate(session.display(), sink.window(), 5s);
+            if (run.otherWindowFocused)
+                platform::activate(session.display(), other.window(), 5s);
+            else
+                platform::activate(session.display(), sink.window(), 5s);
             std::this_thread::sleep_for(run.gap);
             const std::string gbk = text::utf8ToGbk(run.barcodeUtf8);
             const auto start = Clock::now();
             delivery.setClipboard(gbk);
             delivery.deliver(gbk);
             delivery.waitIdle(10s);
-            ms.push_back(std::chrono::duration<double, std::milli>(keyboard.last() - start).count());
-            if (std::getenv("KORVEL_BENCH_TRACE") && ms.back() > 50) std::fprintf(stderr, "slow: run %d took %.1f ms\n", i, ms.back());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(keyboard.last() - start).count());
+            if (std::getenv("KORVEL_BENCH_TRACE") && ms.back() > 50)
+                std::fprintf(stderr, "slow: run %d took %.1f ms\n", i, ms.back());
         }
         const Figures f = figures(ms);
         std::printf("%-58s %8.2f %8.2f %8.2f\n", run.name, f.median, f.p90, f.max);
@@ -131,7 +148,8 @@ int main(int argc, char** argv) {
             // Enhanced runs need a picked window: point at the target and pick it.
             int x = 0, y = 0;
             testing::centreOf(session.display(), sink.window(), x, y);
-            XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0, x, y);
+            XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0,
+                         x, y);
             XSync(session.display(), False);
             delivery.captureTarget();
             delivery.waitIdle(10s);
@@ -147,7 +165,8 @@ int main(int argc, char** argv) {
         correct += line.find("6901234567892") != std::string::npos ||
                    line.find("条码试验-12") != std::string::npos;
     }
-    std::printf("target field received %zu lines, %zu of them the sent barcodes; other window: %zu lines\n",
-                lines.size(), correct, testing::readLines(folder + "/other.txt").size());
+    std::printf(
+        "target field received %zu lines, %zu of them the sent barcodes; other window: %zu lines\n",
+        lines.size(), correct, testing::readLines(folder + "/other.txt").size());
     return 0;
 }

@@ -15,7 +15,7 @@ struct DeliveryPanel {
     bool trailingKeyBoxEnabled = true;  // "输出后模拟按键：" can be clicked
     bool keyListVisible = true;         // the key list is visible when the program starts
     int keyListIndex = kDefaultKeyIndex;
-    bool showUsage = true;              // "显示使用说明" and the usage text box
+    bool showUsage = true;  // "显示使用说明" and the usage text box
     bool operator==(const DeliveryPanel&) const = default;
 };
 

@@ -24,9 +24,8 @@ void EventLog::clear() {
 
 bool EventLog::waitFor(const std::string& line, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] {
-        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    });
+    return changed_.wait_for(
+        lock, limit, [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
 }
 
 }  // namespace korvel::input

@@ -102,13 +102,14 @@ void KeystrokeDelivery::captureTarget() {
     worker_.post([this, window] { runCapture(window); });
 }
 
-bool KeystrokeDelivery::waitIdle(std::chrono::milliseconds limit) { return worker_.waitIdle(limit); }
+bool KeystrokeDelivery::waitIdle(std::chrono::milliseconds limit) {
+    return worker_.waitIdle(limit);
+}
 
 std::vector<PostedMessage> KeystrokeDelivery::keyMessages(std::uint32_t code, PostKind kind) {
     const int vk = charVirtualKey(code);
     const int scan = vk == 0 ? 0 : keyboard_.scanCode(vk);
-    if (kind == PostKind::Character)
-        return {{kWmChar, code & 0xFFFFu, makeLParam(scan, false)}};
+    if (kind == PostKind::Character) return {{kWmChar, code & 0xFFFFu, makeLParam(scan, false)}};
     return {{kWmKeyDown, code, makeLParam(scan, false)}, {kWmKeyUp, code, makeLParam(scan, true)}};
 }
 

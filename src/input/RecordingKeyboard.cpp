@@ -9,10 +9,14 @@ namespace {
 
 const char* messageName(std::uint32_t message) {
     switch (message) {
-        case kWmKeyDown: return "WM_KEYDOWN";
-        case kWmKeyUp: return "WM_KEYUP";
-        case kWmChar: return "WM_CHAR";
-        default: return "WM_?";
+        case kWmKeyDown:
+            return "WM_KEYDOWN";
+        case kWmKeyUp:
+            return "WM_KEYUP";
+        case kWmChar:
+            return "WM_CHAR";
+        default:
+            return "WM_?";
     }
 }
 
@@ -27,27 +31,48 @@ int usScanCode(int vk) {
     if (vk == '0') return 0x0B;
     if (vk >= '1' && vk <= '9') return 0x02 + (vk - '1');
     switch (vk) {
-        case 8: return 0x0E;    // Backspace
-        case 9: return 0x0F;    // Tab
-        case 13: return 0x1C;   // Enter
-        case 16: return 0x2A;   // Shift
-        case 17: return 0x1D;   // Ctrl
-        case 18: return 0x38;   // Alt
-        case 27: return 0x01;   // Esc
-        case 32: return 0x39;   // Space
-        case 36: return 0x47;   // Home
-        case 37: return 0x4B;   // Left
-        case 38: return 0x48;   // Up
-        case 39: return 0x4D;   // Right
-        case 40: return 0x50;   // Down
-        case 186: return 0x27;  // ; :
-        case 187: return 0x0D;  // = +
-        case 188: return 0x33;  // , <
-        case 189: return 0x0C;  // - _
-        case 190: return 0x34;  // . >
-        case 191: return 0x35;  // / ?
-        case 192: return 0x29;  // ` ~
-        default: return 0;
+        case 8:
+            return 0x0E;  // Backspace
+        case 9:
+            return 0x0F;  // Tab
+        case 13:
+            return 0x1C;  // Enter
+        case 16:
+            return 0x2A;  // Shift
+        case 17:
+            return 0x1D;  // Ctrl
+        case 18:
+            return 0x38;  // Alt
+        case 27:
+            return 0x01;  // Esc
+        case 32:
+            return 0x39;  // Space
+        case 36:
+            return 0x47;  // Home
+        case 37:
+            return 0x4B;  // Left
+        case 38:
+            return 0x48;  // Up
+        case 39:
+            return 0x4D;  // Right
+        case 40:
+            return 0x50;  // Down
+        case 186:
+            return 0x27;  // ; :
+        case 187:
+            return 0x0D;  // = +
+        case 188:
+            return 0x33;  // , <
+        case 189:
+            return 0x0C;  // - _
+        case 190:
+            return 0x34;  // . >
+        case 191:
+            return 0x35;  // / ?
+        case 192:
+            return 0x29;  // ` ~
+        default:
+            return 0;
     }
 }
 

@@ -25,12 +25,14 @@ Lines concat(std::initializer_list<Lines> parts) {
 }
 
 Lines keyPress(int vk) {
-    return {"keybd_event " + std::to_string(vk) + " down", "keybd_event " + std::to_string(vk) + " up"};
+    return {"keybd_event " + std::to_string(vk) + " down",
+            "keybd_event " + std::to_string(vk) + " up"};
 }
 
 std::string post(const char* kind, std::uint32_t wParam, std::uint32_t lParam, WindowId w = 0x2A) {
-    const std::uint32_t msg = std::string(kind) == "WM_CHAR" ? kWmChar
-                              : std::string(kind) == "WM_KEYDOWN" ? kWmKeyDown : kWmKeyUp;
+    const std::uint32_t msg = std::string(kind) == "WM_CHAR"      ? kWmChar
+                              : std::string(kind) == "WM_KEYDOWN" ? kWmKeyDown
+                                                                  : kWmKeyUp;
     char line[128];
     std::snprintf(line, sizeof line, "PostMessageW 0x%llX %s 0x%04X wParam=0x%X lParam=0x%08X",
                   static_cast<unsigned long long>(w), kind, msg, wParam, lParam);
@@ -69,17 +71,25 @@ TEST_F(RecordedDelivery, EachModeTypesExactlyItsEvents) {
         {"normal, trailing Tab", {true, false, true, 9}, "ABC", concat({kCtrlV, keyPress(9)})},
         {"normal, trailing Enter", {true, false, true, 13}, "ABC", concat({kCtrlV, keyPress(13)})},
         {"normal, empty barcode still pastes", {true, false, false, 13}, "", kCtrlV},
-        {"enhanced", {true, true, false, 13}, "试a5",
+        {"enhanced",
+         {true, true, false, 13},
+         "试a5",
          {post("WM_CHAR", 0x8BD5, 0x00000001),
           post("WM_CHAR", 0x61, 0x00000001u | (static_cast<std::uint32_t>(usScanCode(vkA)) << 16)),
           post("WM_CHAR", 0x35, 0x00000001)}},
-        {"enhanced, trailing Up", {true, true, true, 38}, "试a5",
+        {"enhanced, trailing Up",
+         {true, true, true, 38},
+         "试a5",
          {post("WM_CHAR", 0x8BD5, 0x00000001), post("WM_CHAR", 0x61, 0x001E0001),
           post("WM_CHAR", 0x35, 0x00000001), post("WM_KEYDOWN", 38, 0x00000001),
           post("WM_KEYUP", 38, 0xC0000001)}},
-        {"enhanced punctuation carries scan codes", {true, true, false, 13}, ";~",
+        {"enhanced punctuation carries scan codes",
+         {true, true, false, 13},
+         ";~",
          {post("WM_CHAR", ';', 0x00270001), post("WM_CHAR", '~', 0x00290001)}},
-        {"enhanced, empty barcode, trailing Right", {true, true, true, 39}, "",
+        {"enhanced, empty barcode, trailing Right",
+         {true, true, true, 39},
+         "",
          {post("WM_KEYDOWN", 39, 0x00000001), post("WM_KEYUP", 39, 0xC0000001)}},
         {"enhanced, empty barcode, no trailing key", {true, true, false, 39}, "", {}},
     };
@@ -176,7 +186,8 @@ TEST_F(SlowTarget, NextBarcodeReachesTheClipboardOnlyAfterThePasteWasServed) {
     EXPECT_EQ(clipboard.text(), "A1");
 
     clipboard.serve();
-    EXPECT_EQ(run(), concat({{"clipboard A1"}, kCtrlV, {"paste served A1", "clipboard B2"}, kCtrlV}));
+    EXPECT_EQ(run(),
+              concat({{"clipboard A1"}, kCtrlV, {"paste served A1", "clipboard B2"}, kCtrlV}));
 }
 
 TEST_F(RecordedDelivery, ATargetThatNeverPastesHoldsTheQueueOnlyForTheTimeLimit) {

@@ -10,8 +10,12 @@ namespace korvel::input {
 namespace {
 
 TEST(TrailingKeyTable, LabelsCodesAndStoredValuesInListOrder) {
-    struct Row { const char* labelUtf8; int code; const char* stored; };
-    const Row rows[] = {{"回车键", 13, "13|0"}, {"Tab键", 9, "9|1"}, {"上键", 38, "38|2"},
+    struct Row {
+        const char* labelUtf8;
+        int code;
+        const char* stored;
+    };
+    const Row rows[] = {{"回车键", 13, "13|0"}, {"Tab键", 9, "9|1"},  {"上键", 38, "38|2"},
                         {"下键", 40, "40|3"},   {"左键", 37, "37|4"}, {"右键", 39, "39|5"}};
     ASSERT_EQ(std::size(rows), kKeyTable.size());
     for (size_t i = 0; i < kKeyTable.size(); ++i) {
@@ -28,14 +32,41 @@ TEST(TrailingKeyTable, LabelsCodesAndStoredValuesInListOrder) {
 }
 
 TEST(CharacterKeyTable, PunctuationLettersAndEverythingElse) {
-    struct Row { std::uint32_t code; int vk; };
-    const Row rows[] = {
-        {':', 186}, {';', 186}, {'+', 187}, {',', 188}, {'-', 189}, {'.', 190}, {'/', 191},
-        {'?', 191}, {'`', 192}, {'~', 192}, {'a', 65},  {'m', 77},  {'z', 90},
-        // everything else maps to 0: capitals, digits, space, '=', control and
-        // non-ASCII codes, and the six trailing-key codes
-        {'A', 0}, {'Z', 0}, {'0', 0}, {'5', 0}, {' ', 0}, {'=', 0}, {'{', 0}, {0, 0},
-        {0x8BD5, 0}, {0xFFFF, 0}, {13, 0}, {9, 0}, {37, 0}, {38, 0}, {39, 0}, {40, 0}};
+    struct Row {
+        std::uint32_t code;
+        int vk;
+    };
+    const Row rows[] = {{':', 186},
+                        {';', 186},
+                        {'+', 187},
+                        {',', 188},
+                        {'-', 189},
+                        {'.', 190},
+                        {'/', 191},
+                        {'?', 191},
+                        {'`', 192},
+                        {'~', 192},
+                        {'a', 65},
+                        {'m', 77},
+                        {'z', 90},
+                        // everything else maps to 0: capitals, digits, space, '=', control and
+                        // non-ASCII codes, and the six trailing-key codes
+                        {'A', 0},
+                        {'Z', 0},
+                        {'0', 0},
+                        {'5', 0},
+                        {' ', 0},
+                        {'=', 0},
+                        {'{', 0},
+                        {0, 0},
+                        {0x8BD5, 0},
+                        {0xFFFF, 0},
+                        {13, 0},
+                        {9, 0},
+                        {37, 0},
+                        {38, 0},
+                        {39, 0},
+                        {40, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
         EXPECT_EQ(charVirtualKey(r.code), r.vk);

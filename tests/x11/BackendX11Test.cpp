@@ -1,7 +1,7 @@
 // The X11 backend's parts against a real X server: the window under the
 // pointer, the Home grab, the clipboard owner, typing without a window manager.
 #include <gtest/gtest.h>
-
+// Xlib's macros (None, Bool, ...) come after gtest, whose names they would clash with.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -48,7 +48,8 @@ TEST_P(WindowUnderPointer, IsTheClientWindowNotTheFrame) {
     XSync(session.display(), False);
     EXPECT_EQ(keyboard->windowUnderPointer(), sink.window());
 
-    XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0, 1000, 740);
+    XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0, 1000,
+                 740);
     XSync(session.display(), False);
     EXPECT_EQ(keyboard->windowUnderPointer(), input::kNoWindow);
 
@@ -104,8 +105,7 @@ TEST_P(TypingWithState, TypesExactlyTheText) {
     delivery.setOptions({true, true, true, 13});
     for (const char* code : {"aB-9z", "xyZ;~/"}) delivery.deliver(code);
     ASSERT_TRUE(delivery.waitIdle(20s));
-    EXPECT_EQ(sink.waitLines(2, 10),
-              (std::vector<std::string>{"增强输入开启成功aB-9z", "xyZ;~/"}));
+    EXPECT_EQ(sink.waitLines(2, 10), (std::vector<std::string>{"增强输入开启成功aB-9z", "xyZ;~/"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TypingWithState,
@@ -117,17 +117,20 @@ TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
     XSession session(false);
     ASSERT_TRUE(session.ok());
     input::Outcome first, second, third;
-    auto holder = X11HotKey::grab(session.name().c_str(), [] {}, &first);
+    auto holder = X11HotKey::grab(
+        session.name().c_str(), [] {}, &first);
     ASSERT_TRUE(holder) << first.message;
 
     std::atomic<int> presses{0};
-    auto refused = X11HotKey::grab(session.name().c_str(), [&] { ++presses; }, &second);
+    auto refused = X11HotKey::grab(
+        session.name().c_str(), [&] { ++presses; }, &second);
     EXPECT_FALSE(refused);
     EXPECT_EQ(second.status, input::Outcome::Code::Failed);
     EXPECT_NE(second.message.find("held by another program"), std::string::npos) << second.message;
 
     holder.reset();  // released at the end: Home can be taken again
-    auto taken = X11HotKey::grab(session.name().c_str(), [&] { ++presses; }, &third);
+    auto taken = X11HotKey::grab(
+        session.name().c_str(), [&] { ++presses; }, &third);
     ASSERT_TRUE(taken) << third.message;
     // A press with NumLock on still counts.
     ASSERT_EQ(session.run("xdotool key Num_Lock key Home key Num_Lock"), 0);
@@ -137,7 +140,8 @@ TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
 
 // Asks for the CLIPBOARD in `target` as another program would; nullopt when refused.
 std::optional<std::string> fetch(Display* display, const char* target) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom property = XInternAtom(display, "KORVEL_TEST_PASTE", False);
     XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False),
                       XInternAtom(display, target, False), property, window, CurrentTime);
@@ -182,12 +186,19 @@ TEST(X11ClipboardOwner, ServesTheBarcodeInEveryTextFormAndCountsPastes) {
     ASSERT_TRUE(clipboard) << error;
     ASSERT_TRUE(clipboard->setText(text::utf8ToGbk("条码-1é")).isOk());
 
-    struct Row { const char* target; std::optional<std::string> value; bool counts; };
+    struct Row {
+        const char* target;
+        std::optional<std::string> value;
+        bool counts;
+    };
     const Row rows[] = {
         {"TARGETS", "TARGETS TIMESTAMP UTF8_STRING text/plain;charset=utf-8 TEXT STRING ", false},
         {"UTF8_STRING", "条码-1é", true},
         {"text/plain;charset=utf-8", "条码-1é", true},
-        {"STRING", "?" "?-1\xE9", true},
+        {"STRING",
+         "?"
+         "?-1\xE9",
+         true},
         {"image/png", std::nullopt, false},
     };
     for (const Row& row : rows) {
@@ -203,8 +214,8 @@ TEST(X11ClipboardOwner, ServesTheBarcodeInEveryTextFormAndCountsPastes) {
 
     // Once another program owns the clipboard nobody can fetch from us: no wait.
     const std::uint64_t served = clipboard->servedCount();
-    const Window other = XCreateSimpleWindow(session.display(), DefaultRootWindow(session.display()),
-                                             0, 0, 1, 1, 0, 0, 0);
+    const Window other = XCreateSimpleWindow(
+        session.display(), DefaultRootWindow(session.display()), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(session.display(), XInternAtom(session.display(), "CLIPBOARD", False), other,
                        CurrentTime);
     XSync(session.display(), False);

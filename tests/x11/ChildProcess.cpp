@@ -11,7 +11,8 @@
 
 namespace korvel::testing {
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> env, int keepFd) {
+ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> env,
+                           int keepFd) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -34,7 +35,8 @@ ChildProcess::~ChildProcess() {
     if (out_ >= 0) ::close(out_);
 }
 
-std::optional<std::string> readLineFrom(int fd, std::string& buffer, std::chrono::milliseconds limit) {
+std::optional<std::string> readLineFrom(int fd, std::string& buffer,
+                                        std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto nl = buffer.find('\n');

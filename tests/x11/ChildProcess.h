@@ -30,6 +30,7 @@ private:
 };
 
 // Reads one line from `fd` within the limit.
-std::optional<std::string> readLineFrom(int fd, std::string& buffer, std::chrono::milliseconds limit);
+std::optional<std::string> readLineFrom(int fd, std::string& buffer,
+                                        std::chrono::milliseconds limit);
 
 }  // namespace korvel::testing

@@ -129,7 +129,8 @@ TEST_P(X11Delivery, EnhancedDeliveryTypesIntoTheFieldPickedWithHome) {
     sendAll();
 
     std::vector<std::string> expected = expectedLines();
-    expected[0] = "增强输入开启成功" + expected[0];  // the confirmation was typed into the field first
+    expected[0] =
+        "增强输入开启成功" + expected[0];  // the confirmation was typed into the field first
     EXPECT_EQ(target.waitLines(expected.size(), 30), expected);
     EXPECT_TRUE(testing::readLines(folder + "/holder.txt").empty());
     EXPECT_EQ(session.waitKeymap(keymapBefore, 5), keymapBefore);

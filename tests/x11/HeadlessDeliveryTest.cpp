@@ -1,9 +1,8 @@
 // korvel --headless with delivery on, under Xvfb: barcodes sent by
 // korvel-phone end up in another program's text field, in order; uploaded
 // records and barcodes that could not be stored are never typed.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,7 +48,8 @@ bool listening(int port) {
 }
 
 // Runs korvel-phone with `commands` (one a line) on one connection; its output lines.
-std::vector<std::string> phone(int port, const std::string& folder, const std::vector<std::string>& commands) {
+std::vector<std::string> phone(int port, const std::string& folder,
+                               const std::vector<std::string>& commands) {
     const std::string script = folder + "/phone-script.txt";
     {
         std::ofstream out(script, std::ios::trunc);
@@ -81,8 +81,9 @@ TEST(HeadlessDelivery, PhoneBarcodesAreTypedIntoTheFocusedFieldOfAnotherProgram)
              "[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
     const int port = freePort();
     const std::string keymapBefore = session.keymapSnapshot();
-    ChildProcess korvel({KORVEL_BIN, "--headless", "--storage", storage, "--port", std::to_string(port)},
-                        session.env());
+    ChildProcess korvel(
+        {KORVEL_BIN, "--headless", "--storage", storage, "--port", std::to_string(port)},
+        session.env());
     for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(listening(port));
 
@@ -95,7 +96,8 @@ TEST(HeadlessDelivery, PhoneBarcodesAreTypedIntoTheFocusedFieldOfAnotherProgram)
             expected.push_back(c);
         }
     // A bulk upload stores records but types none of them.
-    commands.push_back("upload \"20250101|08:00:00|p|UPLOADED-1|\" \"20250101|08:00:01|p|UPLOADED-2|\"");
+    commands.push_back(
+        "upload \"20250101|08:00:00|p|UPLOADED-1|\" \"20250101|08:00:01|p|UPLOADED-2|\"");
     const auto replies = phone(port, folder, commands);
     ASSERT_EQ(replies.size(), commands.size());
     for (size_t i = 0; i < codes.size() * 10; ++i) EXPECT_EQ(replies[i], "success") << i;
@@ -135,7 +137,8 @@ TEST(HeadlessDelivery, WithoutADisplayBarcodesAreStoredAndThatIsSaidOnce) {
     for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(listening(port));
 
-    EXPECT_EQ(phone(port, folder, {"add A-1", "add A-2"}), (std::vector<std::string>{"success", "success"}));
+    EXPECT_EQ(phone(port, folder, {"add A-1", "add A-2"}),
+              (std::vector<std::string>{"success", "success"}));
     const auto stored = korvel.readLine(5s);
     ASSERT_TRUE(stored);
     EXPECT_NE(stored->find("A-1"), std::string::npos);

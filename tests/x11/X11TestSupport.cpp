@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 bool waitViewable(Display* display, Window window) {
     for (int i = 0; i < 3000; ++i) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
             return true;
         std::this_thread::sleep_for(10ms);
     }
@@ -37,7 +38,8 @@ bool moveWindow(Display* display, Window window, int x, int y) {
         for (int i = 0; i < 200; ++i) {
             int rx = 0, ry = 0;
             Window child = 0;
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry,
+                                  &child);
             if (std::abs(rx - x) < 60 && std::abs(ry - y) < 60) return true;
             std::this_thread::sleep_for(10ms);
         }

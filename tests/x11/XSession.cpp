@@ -27,9 +27,10 @@ bool hasWindowManager(Display* display) {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-                       data && items > 0;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &after, &data) == Success &&
+        data && items > 0;
     if (data) XFree(data);
     return found;
 }
@@ -62,7 +63,8 @@ XSession::XSession(bool withWindowManager) {
     name_ = ":" + *number;
     display_ = XOpenDisplay(name_.c_str());
     if (!display_ || !withWindowManager) return;
-    wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, env());
+    wm_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, env());
     for (int i = 0; i < 500 && !hasWindowManager(display_); ++i) std::this_thread::sleep_for(10ms);
     if (!hasWindowManager(display_)) {
         XCloseDisplay(display_);
@@ -85,10 +87,12 @@ std::string XSession::keymapSnapshot() const {
     std::ostringstream out;
     int minKc = 0, maxKc = 0, per = 0;
     XDisplayKeycodes(display_, &minKc, &maxKc);
-    KeySym* syms = XGetKeyboardMapping(display_, static_cast<KeyCode>(minKc), maxKc - minKc + 1, &per);
+    KeySym* syms =
+        XGetKeyboardMapping(display_, static_cast<KeyCode>(minKc), maxKc - minKc + 1, &per);
     for (int kc = minKc; kc <= maxKc; ++kc) {
         out << kc << ':';
-        for (int i = 0; i < per; ++i) out << ' ' << std::hex << syms[(kc - minKc) * per + i] << std::dec;
+        for (int i = 0; i < per; ++i)
+            out << ' ' << std::hex << syms[(kc - minKc) * per + i] << std::dec;
         out << '\n';
     }
     XFree(syms);
@@ -106,7 +110,8 @@ std::string XSession::waitKeymap(const std::string& snapshot, int seconds) const
     return now;
 }
 
-Sink::Sink(const XSession& session, const std::string& file, const std::string& title) : file_(file) {
+Sink::Sink(const XSession& session, const std::string& file, const std::string& title)
+    : file_(file) {
     std::ofstream(file_, std::ios::trunc).flush();
     std::vector<std::string> env = session.env();
     env.push_back("QT_QPA_PLATFORM=xcb");
@@ -114,7 +119,8 @@ Sink::Sink(const XSession& session, const std::string& file, const std::string& 
     env.push_back("XMODIFIERS=");
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{KORVEL_SINK_PATH, file, title}, env);
-    if (const auto line = process_->readLine(20s)) window_ = std::strtoul(line->c_str(), nullptr, 0);
+    if (const auto line = process_->readLine(20s))
+        window_ = std::strtoul(line->c_str(), nullptr, 0);
 }
 
 std::vector<std::string> readLines(const std::string& file) {

@@ -18,7 +18,7 @@ public:
 
     bool ok() const { return display_ != nullptr; }
     const std::string& name() const { return name_; }  // ":N"
-    Display* display() const { return display_; }       // the test's own connection
+    Display* display() const { return display_; }      // the test's own connection
     std::vector<std::string> env() const { return {"DISPLAY=" + name_}; }
 
     // Runs a command with DISPLAY set to this server; its exit code.

@@ -60,7 +60,8 @@ int runHeadless(int argc, char** argv, const Options& options) {
         HeadlessConsole& console;
         explicit ConsolePanels(HeadlessConsole& c) : console(c) {}
         void showMessage(std::string_view text, std::string_view title) override {
-            console.showMessage(std::string(title), std::string(text), store::MessageIcon::Information);
+            console.showMessage(std::string(title), std::string(text),
+                                store::MessageIcon::Information);
         }
     } panels(console);
     settings::SettingsState stored;
@@ -71,12 +72,15 @@ int runHeadless(int argc, char** argv, const Options& options) {
         input::KeystrokeDelivery& delivery = *desktop->delivery;
         delivery.setOptions({stored.delivery.enabled, false, stored.delivery.trailingKeyOn,
                              stored.delivery.trailingKey});
-        delivery.onError([&console](const std::string& e) { console.report("错误: ", link::gbk("键盘输出：" + e)); });
+        delivery.onError([&console](const std::string& e) {
+            console.report("错误: ", link::gbk("键盘输出：" + e));
+        });
         delivery.installHotKey();  // Home held by another program: enhanced delivery stays off
         console.onClipboard = [&delivery](const std::string& b) { delivery.setClipboard(b); };
         console.onDeliver = [&delivery](const std::string& b) { delivery.deliver(b); };
     } else if (stored.delivery.enabled) {
-        console.report("错误: ", link::gbk("键盘输出不可用（" + noDelivery + "），条码只保存不输入"));
+        console.report("错误: ",
+                       link::gbk("键盘输出不可用（" + noDelivery + "），条码只保存不输入"));
     }
 
     const int wanted = options.port.value_or(settings.port);

@@ -33,7 +33,8 @@ void EventThread::post(std::function<void()> task) {
 
 void EventThread::wake() {
     const char byte = 1;
-    if (pipe_[1] >= 0) [[maybe_unused]] auto n = ::write(pipe_[1], &byte, 1);
+    if (pipe_[1] >= 0) [[maybe_unused]]
+        auto n = ::write(pipe_[1], &byte, 1);
 }
 
 void EventThread::run() {

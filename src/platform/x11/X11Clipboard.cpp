@@ -24,7 +24,8 @@ std::string latin1(const std::string& utf8) {
         }
         const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (len == 2 && i + 1 < utf8.size()) {
-            const unsigned cp = ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            const unsigned cp =
+                ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
             out += cp < 0x100 ? static_cast<char>(cp) : '?';
         } else {
             out += '?';
@@ -86,7 +87,8 @@ Outcome X11Clipboard::setUtf8(std::string utf8) {
     });
     if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         char text[160];
-        std::snprintf(text, sizeof text, "the X server did not answer in time (stamps asked %llu, seen %llu)",
+        std::snprintf(text, sizeof text,
+                      "the X server did not answer in time (stamps asked %llu, seen %llu)",
                       static_cast<unsigned long long>(stampsAsked_.load()),
                       static_cast<unsigned long long>(stampsSeen_.load()));
         return Outcome::retry(text);

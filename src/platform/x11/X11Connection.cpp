@@ -9,8 +9,8 @@ namespace korvel::platform {
 namespace {
 
 std::mutex gMutex;
-std::set<Display*> gOurs;              // connections opened by this backend
-XErrorHandler gPrevious = nullptr;     // the handler before ours
+std::set<Display*> gOurs;           // connections opened by this backend
+XErrorHandler gPrevious = nullptr;  // the handler before ours
 bool gInstalled = false;
 thread_local X11ErrorTrap* tTrap = nullptr;
 

@@ -37,7 +37,8 @@ std::unique_ptr<X11HotKey> X11HotKey::grab(const char* displayName, std::functio
 
 X11HotKey::X11HotKey(std::unique_ptr<X11Connection> connection, std::function<void()> onPress)
     : connection_(std::move(connection)), onPress_(std::move(onPress)) {
-    thread_ = std::make_unique<EventThread>(connection_->display(), [this](XEvent& e) { onEvent(e); });
+    thread_ =
+        std::make_unique<EventThread>(connection_->display(), [this](XEvent& e) { onEvent(e); });
 }
 
 X11HotKey::~X11HotKey() {
@@ -59,7 +60,8 @@ input::Outcome X11HotKey::grabAll() {
     if (error == Success) return input::Outcome::ok();
     ungrabAll();
     keycode_ = 0;
-    if (error == BadAccess) return input::Outcome::failed("the Home key is held by another program");
+    if (error == BadAccess)
+        return input::Outcome::failed("the Home key is held by another program");
     return input::Outcome::failed("the Home key could not be taken (X error " +
                                   std::to_string(error) + ")");
 }

@@ -27,8 +27,11 @@ std::unique_ptr<X11Keyboard> X11Keyboard::open(const char* displayName, Settings
     return keyboard;
 }
 
-X11Keyboard::X11Keyboard(std::unique_ptr<X11Connection> connection, Settings settings, std::string name)
-    : connection_(std::move(connection)), settings_(settings), displayName_(std::move(name)),
+X11Keyboard::X11Keyboard(std::unique_ptr<X11Connection> connection, Settings settings,
+                         std::string name)
+    : connection_(std::move(connection)),
+      settings_(settings),
+      displayName_(std::move(name)),
       typist_(std::make_unique<XTestTypist>(connection_->display(), settings.restoreAfter)) {
     restorer_ = std::thread([this] { restoreLoop(); });
 }
@@ -88,7 +91,8 @@ Outcome X11Keyboard::postMessages(input::WindowId window,
             char32_t cp = m.wParam & 0xFFFF;
             // A surrogate pair arrives as two messages and is one character here.
             if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < messages.size() &&
-                messages[i + 1].message == input::kWmChar && (messages[i + 1].wParam & 0xFC00) == 0xDC00) {
+                messages[i + 1].message == input::kWmChar &&
+                (messages[i + 1].wParam & 0xFC00) == 0xDC00) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + ((messages[i + 1].wParam & 0xFFFF) - 0xDC00);
                 ++i;
             }
@@ -97,8 +101,8 @@ Outcome X11Keyboard::postMessages(input::WindowId window,
         } else if (m.message == input::kWmKeyDown || m.message == input::kWmKeyUp) {
             const KeySym ks = keysymForVirtualKey(static_cast<int>(m.wParam));
             if (ks == NoSymbol) continue;
-            actions.push_back({ks, m.message == input::kWmKeyDown ? KeyAction::Kind::Down
-                                                                  : KeyAction::Kind::Up});
+            actions.push_back(
+                {ks, m.message == input::kWmKeyDown ? KeyAction::Kind::Down : KeyAction::Kind::Up});
         }
     }
     std::lock_guard lock(mutex_);

@@ -6,10 +6,10 @@
 // thread and the hot-key thread are serialised on one connection.
 #include <chrono>
 #include <condition_variable>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "input/Keyboard.h"
 #include "platform/x11/X11Connection.h"

@@ -2,11 +2,11 @@
 
 #include <X11/Xatom.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <deque>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/x11/X11Connection.h"
 
@@ -74,9 +74,9 @@ bool windowManagerSupportsActivation(Display* display) {
 Time serverTime(Display* display) {
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
-    const Window helper = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
-                                        CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
-                                        &attributes);
+    const Window helper =
+        XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                      InputOnly, CopyFromParent, CWEventMask, &attributes);
     const Atom stamp = XInternAtom(display, "_KORVEL_TIME_STAMP", False);
     XChangeProperty(display, helper, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
     XEvent event;
@@ -103,7 +103,8 @@ Window clientWindowUnderPointer(Display* display) {
     Window rootReturn = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(display, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) || child == None)
+    if (!XQueryPointer(display, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) ||
+        child == None)
         return None;
     if (hasWmState(display, child)) return child;
     // Breadth first: the client is the frame's nearest descendant with WM_STATE.

@@ -36,7 +36,8 @@ XTestTypist::~XTestTypist() {
 void XTestTypist::loadKeymap() {
     if (xkb_) XkbFreeKeyboard(xkb_, XkbAllComponentsMask, True);
     if (modmap_) XFreeModifiermap(modmap_);
-    xkb_ = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+    xkb_ =
+        XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
     modmap_ = XGetModifierMapping(display_);
     spares_.clear();
     if (!xkb_) return;
@@ -54,7 +55,8 @@ void XTestTypist::dropStaleBindings() {
     // A new layout (setxkbmap) replaces our bindings; forget those it overwrote.
     for (auto it = bound_.begin(); it != bound_.end();) {
         const KeyCode kc = it->second.keycode;
-        const bool intact = XkbKeyNumGroups(xkb_, kc) >= 1 && XkbKeySymsPtr(xkb_, kc)[0] == it->first;
+        const bool intact =
+            XkbKeyNumGroups(xkb_, kc) >= 1 && XkbKeySymsPtr(xkb_, kc)[0] == it->first;
         it = intact ? std::next(it) : bound_.erase(it);
     }
 }
@@ -67,7 +69,8 @@ void XTestTypist::refreshIfChanged() {
         if (event.type == MappingNotify) changed = true;
         if (event.type == xkbEventBase_) {
             const auto* any = reinterpret_cast<XkbAnyEvent*>(&event);
-            if (any->xkb_type == XkbMapNotify || any->xkb_type == XkbNewKeyboardNotify) changed = true;
+            if (any->xkb_type == XkbMapNotify || any->xkb_type == XkbNewKeyboardNotify)
+                changed = true;
         }
     }
     if (changed) loadKeymap();
@@ -148,7 +151,8 @@ void XTestTypist::restoreNow() {
 }
 
 input::Outcome XTestTypist::type(std::span<const KeyAction> actions) {
-    if (!usable_) return input::Outcome::failed("the X server lacks the XTEST or XKEYBOARD extension");
+    if (!usable_)
+        return input::Outcome::failed("the X server lacks the XTEST or XKEYBOARD extension");
     refreshIfChanged();
     XkbStateRec state{};
     XkbGetState(display_, XkbUseCoreKbd, &state);
@@ -157,7 +161,8 @@ input::Outcome XTestTypist::type(std::span<const KeyAction> actions) {
     releaseHeldModifiers();
 
     Resolved shift;
-    const bool haveShift = resolve(XK_Shift_L, group, 0, shift) || resolve(XK_Shift_R, group, 0, shift);
+    const bool haveShift =
+        resolve(XK_Shift_L, group, 0, shift) || resolve(XK_Shift_R, group, 0, shift);
     std::string missingText;
 
     size_t begin = 0;
@@ -183,8 +188,9 @@ input::Outcome XTestTypist::type(std::span<const KeyAction> actions) {
             // A free spare, or else the binding pressed longest ago once it has been quiet.
             std::optional<KeyCode> spare;
             for (KeyCode kc : spares_) {
-                const bool taken = std::any_of(bound_.begin(), bound_.end(),
-                                               [&](const auto& e) { return e.second.keycode == kc; });
+                const bool taken = std::any_of(bound_.begin(), bound_.end(), [&](const auto& e) {
+                    return e.second.keycode == kc;
+                });
                 if (!taken) {
                     spare = kc;
                     break;
