@@ -113,6 +113,43 @@ INSTANTIATE_TEST_SUITE_P(States, TypingWithState,
                                            KeyboardState{"shift_held", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(X11EnhancedDelivery, AWindowThatIsGoneIsReportedAndNothingIsTypedElsewhere) {
+    XSession session;
+    ASSERT_TRUE(session.ok());
+    const std::string folder = testing::tempFolder();
+    Sink other(session, folder + "/other.txt", "other");
+    ASSERT_NE(other.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), other.window()));
+    std::string error;
+    auto keyboard = X11Keyboard::open(session.name().c_str(), &error);
+    ASSERT_TRUE(keyboard) << error;
+    X11Clipboard* noClipboard = nullptr;
+    input::KeystrokeDelivery delivery(*keyboard, noClipboard);
+    std::vector<std::string> errors;
+    delivery.onError([&](const std::string& e) { errors.push_back(e); });
+    {
+        Sink target(session, folder + "/target.txt", "target");
+        ASSERT_TRUE(testing::waitViewable(session.display(), target.window()));
+        ASSERT_TRUE(testing::moveWindow(session.display(), target.window(), 500, 400));
+        int x = 0, y = 0;
+        testing::centreOf(session.display(), target.window(), x, y);
+        XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0, x,
+                     y);
+        XSync(session.display(), False);
+        delivery.captureTarget();
+        ASSERT_TRUE(delivery.waitIdle(20s));
+        ASSERT_EQ(delivery.capturedWindow(), target.window());
+    }  // the target program ends
+    ASSERT_TRUE(platform::activate(session.display(), other.window(), 5s).isOk());
+    delivery.setOptions({true, true, true, 13});
+    delivery.deliver("LOST-1");
+    ASSERT_TRUE(delivery.waitIdle(20s));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no longer exists"), std::string::npos) << errors[0];
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(testing::readLines(folder + "/other.txt").empty());
+}
+
 TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
     XSession session(false);
     ASSERT_TRUE(session.ok());
