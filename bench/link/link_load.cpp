@@ -1,13 +1,14 @@
 // Load run of the receiver: starts `korvel --headless` on a temporary storage
 // folder and drives it with phones over loopback TCP.
 //   bench_link_load [--korvel PATH] [--adds1 N] [--phones P] [--adds M]
-// Prints the echo floor, then one line per run, the row check and the peak
-// resident memory of the receiver.
+// Prints the store's insert alone, then per placement of the two ends the echo
+// floor, one line per run with its row check, and the receiver's peak memory.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -153,6 +154,40 @@ bool run(Receiver& k, const fs::path& db, const std::string& label, int phones, 
     return exact;
 }
 
+void pinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (cpu < 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
+    } else {
+        CPU_SET(cpu, &set);
+    }
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// One placement: the receiver on `receiverCpu`, the phones (and the echo
+// client) on `phoneCpu`; -1 leaves the choice to the scheduler.
+bool placement(const std::string& korvel, const fs::path& storage, const fs::path& db,
+               const std::string& name, int receiverCpu, int phoneCpu, int adds1, int phones,
+               int adds) {
+    std::printf("-- %s\n", name.c_str());
+    pinTo(phoneCpu);
+    EchoResult echo = measureEchoFloor(20000, 64, receiverCpu);
+    std::printf("%-28s p50_us=%.1f p99_us=%.1f\n", "echo floor (64 B)", echo.p50Us, echo.p99Us);
+    pinTo(receiverCpu);
+    Receiver k;
+    if (!k.start(korvel, storage)) return false;
+    pinTo(phoneCpu);
+    const std::string tag = "p" + std::to_string(receiverCpu + 1) + std::to_string(phoneCpu + 1);
+    bool ok = run(k, db, "existing file, 1 phone", 1, adds1, tag + "single");
+    ok &= run(k, db, "existing file, " + std::to_string(phones) + " phones", phones, adds, tag + "multi");
+    const long peak = k.peakKb();
+    std::printf("receiver VmHWM_kB=%ld (%.1f MB)\n", peak, static_cast<double>(peak) / 1024.0);
+    ok &= k.stop() == 0;
+    pinTo(-1);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,30 +207,28 @@ int main(int argc, char** argv) {
     const fs::path db = storage / "data" / "content.db";
     bool ok = true;
 
-    EchoResult echo = measureEchoFloor(20000, 64);
-    std::printf("%-28s p50_us=%.1f p99_us=%.1f\n", "echo floor (64 B)", echo.p50Us, echo.p99Us);
 
     const double insertUs = insertP50Us(root / "insert-only", 5000);
     std::printf("%-28s p50_us=%.1f\n", "HistoryStore insert alone", insertUs);
-    std::printf("%-28s p50_us=%.1f\n", "target 3 x echo + insert", 3 * echo.p50Us + insertUs);
 
-    Receiver k;
     // A new database file keeps SQLite's default synchronous mode for its first run.
-    if (!k.start(korvel, storage)) {
-        std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
-        return 1;
+    {
+        Receiver k;
+        if (!k.start(korvel, storage)) {
+            std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
+            return 1;
+        }
+        ok &= run(k, db, "new file, 1 phone", 1, adds1, "fresh");
+        ok &= k.stop() == 0;
     }
-    ok &= run(k, db, "new file, 1 phone", 1, adds1, "fresh");
-    ok &= k.stop() == 0;
-
-    // An existing file is opened with synchronous=OFF.
-    Receiver k2;
-    if (!k2.start(korvel, storage)) return 1;
-    ok &= run(k2, db, "existing file, 1 phone", 1, adds1, "single");
-    ok &= run(k2, db, "existing file, " + std::to_string(phones) + " phones", phones, adds, "multi");
-    const long peak = k2.peakKb();
-    std::printf("receiver VmHWM_kB=%ld (%.1f MB)\n", peak, static_cast<double>(peak) / 1024.0);
-    ok &= k2.stop() == 0;
+    // An existing file is opened with synchronous=OFF. Where the two ends run
+    // matters on a virtual machine: waking an idle second CPU costs more than
+    // the whole add, so each placement is measured with its own echo floor.
+    const int cpus = static_cast<int>(std::thread::hardware_concurrency());
+    ok &= placement(korvel, storage, db, "scheduler's choice", -1, -1, adds1, phones, adds);
+    ok &= placement(korvel, storage, db, "receiver and phones on CPU 0", 0, 0, adds1, phones, adds);
+    if (cpus > 1)
+        ok &= placement(korvel, storage, db, "receiver on CPU 0, phones on CPU 1", 0, 1, adds1, phones, adds);
     std::error_code ec;
     fs::remove_all(root, ec);
     std::printf("%s\n", ok ? "ALL CHECKS OK" : "SOME CHECKS FAILED");

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -125,7 +126,7 @@ LoadResult runLoad(const LoadOptions& o) {
     return result;
 }
 
-EchoResult measureEchoFloor(int rounds, size_t bytes) {
+EchoResult measureEchoFloor(int rounds, size_t bytes, int serverCpu) {
     EchoResult result;
     int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -138,7 +139,13 @@ EchoResult measureEchoFloor(int rounds, size_t bytes) {
         if (listener >= 0) ::close(listener);
         return result;
     }
-    std::thread server([listener] {
+    std::thread server([listener, serverCpu] {
+        if (serverCpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(serverCpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         int fd = ::accept(listener, nullptr, nullptr);
         if (fd < 0) return;
         int one = 1;

@@ -39,8 +39,9 @@ struct EchoResult {
     double p99Us = 0;
 };
 // Round trips of `rounds` messages of `bytes` bytes through an echo server on
-// 127.0.0.1 run in this process.
-EchoResult measureEchoFloor(int rounds, size_t bytes);
+// 127.0.0.1 run in this process; the server thread runs on CPU `serverCpu`
+// when it is 0 or more.
+EchoResult measureEchoFloor(int rounds, size_t bytes, int serverCpu = -1);
 
 // One line: "phones=N adds=M sent=S success=K seconds=T adds_per_s=X p50_us=A p99_us=B".
 std::string describe(const LoadOptions& o, const LoadResult& r);
