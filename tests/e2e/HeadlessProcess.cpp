@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -131,8 +132,14 @@ bool HeadlessProcess::start(const std::vector<std::string>& extra, int port) {
     pid_ = spawn(KORVEL_BIN, args, outDir / (tag_ + ".out"), outDir / (tag_ + ".err"));
     if (pid_ <= 0) return false;
     // Listening, or ended (a start-up failure) - whichever comes first.
-    waitFor([&] { return err().find("正在监听端口 ") != std::string::npos || !running(); }, 5000);
-    return err().find("正在监听端口 ") != std::string::npos;
+    const std::string mark = "正在监听端口 ";
+    waitFor([&] { return err().find(mark) != std::string::npos || !running(); }, 5000);
+    const std::string text = err();
+    const size_t at = text.find(mark);
+    if (at == std::string::npos) return false;
+    // The port actually bound: another program may have taken the free one meanwhile.
+    port_ = std::atoi(text.c_str() + at + mark.size());
+    return port_ > 0;
 }
 
 bool HeadlessProcess::waitForOut(const std::string& text, int timeoutMs) const {
