@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -168,6 +169,9 @@ private:
     std::atomic<bool> serverStarted_{false};
     std::atomic<bool> databaseOpen_{false};
     std::atomic<int> threadsRunning_{0};
+    std::mutex settingsMutex_;
+    std::condition_variable settingsRead_;
+    bool settingsApplied_ = false;  // under settingsMutex_
     std::vector<std::thread> threads_;
 };
 

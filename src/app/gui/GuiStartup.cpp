@@ -54,18 +54,24 @@ bool GuiShell::waitForStartup(int timeoutMs) {
 }
 
 void GuiShell::serverThread() {
-    settings_->readAll();
-    const int wanted = config_.port ? *config_.port : state_.port;
-    // Options reach the controls before the port opens: no phone is served earlier.
-    onUiThread([this, wanted] {
+    // The settings, the controls they set and the port are the window's: all of it
+    // runs on the window's thread, in one step, so no phone is served before the
+    // options are in place and nothing reads the settings while they are filled.
+    onUiThread([this] {
+        settings_->readAll();
         applyStateToWindow();
         link::LinkOptions options;
         options.linkKey = state_.linkKey;
         options.showSourceDevice = state_.showSourceDevice;
         handler_ = std::make_unique<link::LinkHandler>(options, *server_, *this, *storeLink_,
                                                        clock_, roster_);
-        listenOn(wanted);
+        listenOn(config_.port ? *config_.port : state_.port);
     });
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        settingsApplied_ = true;
+    }
+    settingsRead_.notify_all();
     rebuildCode();
     serverStarted_ = true;
     emit serverReady();
@@ -87,6 +93,11 @@ bool GuiShell::listenOn(int wanted) {
 void GuiShell::databaseThread() {
     if (store_->openOrCreate(config_.storage)) {
         databaseOpen_ = true;
+        // The day's lines take their form and names from the settings: wait for them.
+        {
+            std::unique_lock<std::mutex> lock(settingsMutex_);
+            settingsRead_.wait_for(lock, std::chrono::seconds(30), [this] { return settingsApplied_; });
+        }
         showDay();
         checkForUpdate();
         return;
