@@ -38,18 +38,30 @@ std::string withoutSpaces(std::string_view s) {
     return out;
 }
 
+// The state right after the key schedule depends on the key alone; every
+// packet starts from a copy of it.
+const std::array<uint8_t, 256>& scheduledState(std::string_view key) {
+    thread_local std::string cachedKey;
+    thread_local std::array<uint8_t, 256> cached{};
+    thread_local bool valid = false;
+    if (valid && cachedKey == key) return cached;
+    for (int i = 0; i < 256; ++i) cached[i] = static_cast<uint8_t>(i);
+    uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = static_cast<uint8_t>(j + cached[i] + static_cast<uint8_t>(key[i % key.size()]));
+        std::swap(cached[i], cached[j]);
+    }
+    cachedKey.assign(key);
+    valid = true;
+    return cached;
+}
+
 }  // namespace
 
 std::string rc4(std::string_view key, std::string_view bytes) {
     std::string out(bytes);
     if (key.empty()) return out;
-    std::array<uint8_t, 256> s;
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<uint8_t>(i);
-    uint8_t j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = static_cast<uint8_t>(j + s[i] + static_cast<uint8_t>(key[i % key.size()]));
-        std::swap(s[i], s[j]);
-    }
+    std::array<uint8_t, 256> s = scheduledState(key);
     uint8_t a = 0;
     uint8_t b = 0;
     for (char& c : out) {
