@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
          {true, true, true, 13},
          "条码试验-12",
          false,
-         450ms},
+         1100ms},
         {"enhanced, 13 digits + Enter, other window focused",
          {true, true, true, 13},
          "6901234567892",

@@ -150,6 +150,37 @@ TEST(X11EnhancedDelivery, AWindowThatIsGoneIsReportedAndNothingIsTypedElsewhere)
     EXPECT_TRUE(testing::readLines(folder + "/other.txt").empty());
 }
 
+TEST(X11EnhancedDelivery, MoreDistinctCharactersThanSpareKeycodesArriveInOrder) {
+    XSession session(false);
+    ASSERT_TRUE(session.ok());
+    const std::string folder = testing::tempFolder();
+    Sink sink(session, folder + "/sink.txt", "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), sink.window()));
+    const std::string keymapBefore = session.keymapSnapshot();
+    std::string error;
+    auto keyboard = X11Keyboard::open(session.name().c_str(), &error);
+    ASSERT_TRUE(keyboard) << error;
+    X11Clipboard* noClipboard = nullptr;
+    input::KeystrokeDelivery delivery(*keyboard, noClipboard);
+    std::vector<std::string> errors;
+    delivery.onError([&](const std::string& e) { errors.push_back(e); });
+    int x = 0, y = 0;
+    testing::centreOf(session.display(), sink.window(), x, y);
+    XWarpPointer(session.display(), None, DefaultRootWindow(session.display()), 0, 0, 0, 0, x, y);
+    XSync(session.display(), False);
+    delivery.captureTarget();
+    delivery.setOptions({true, true, true, 13});
+    // 40 different characters the layout lacks, more than the server's spare keycodes.
+    const std::string text =
+        "天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜";
+    delivery.deliver(text::utf8ToGbk(text));
+    ASSERT_TRUE(delivery.waitIdle(60s));
+    EXPECT_EQ(sink.waitLines(1, 20), std::vector<std::string>{"增强输入开启成功" + text});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(session.waitKeymap(keymapBefore, 5), keymapBefore);
+}
+
 TEST(X11HomeHotKey, HomeHeldByAnotherProgramIsRefusedNotFatal) {
     XSession session(false);
     ASSERT_TRUE(session.ok());

@@ -22,8 +22,10 @@ class X11Keyboard : public input::Keyboard {
 public:
     struct Settings {
         // How long after the last typing the keycodes bound for characters
-        // the layout lacks are emptied again (see XTestTypist).
-        std::chrono::milliseconds restoreAfter{300};
+        // the layout lacks are emptied again (see XTestTypist). Generous: a
+        // busy target reads a changed keymap late, and a keycode emptied
+        // before that arrives as nothing.
+        std::chrono::milliseconds restoreAfter{1000};
         // How long to wait for the target window to take the focus.
         std::chrono::milliseconds focusWait{500};
     };

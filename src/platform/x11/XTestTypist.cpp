@@ -40,14 +40,17 @@ void XTestTypist::loadKeymap() {
         XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
     modmap_ = XGetModifierMapping(display_);
     spares_.clear();
+    isSpare_.fill(false);
     if (!xkb_) return;
     dropStaleBindings();
     std::set<KeyCode> ours;
     for (const auto& [ks, b] : bound_) ours.insert(b.keycode);
     for (int kc = xkb_->min_key_code; kc <= xkb_->max_key_code; ++kc) {
         const auto code = static_cast<KeyCode>(kc);
-        if (ours.count(code) || (XkbKeyNumGroups(xkb_, kc) == 0 && xkb_->map->modmap[kc] == 0))
+        if (ours.count(code) || (XkbKeyNumGroups(xkb_, kc) == 0 && xkb_->map->modmap[kc] == 0)) {
             spares_.push_back(code);
+            isSpare_[code] = true;
+        }
     }
 }
 
@@ -80,7 +83,9 @@ bool XTestTypist::resolve(KeySym keysym, unsigned group, unsigned lockedMods, Re
     for (unsigned extra : {0u, static_cast<unsigned>(ShiftMask)}) {
         const unsigned state = XkbBuildCoreState(lockedMods | extra, group);
         for (int kc = xkb_->min_key_code; kc <= xkb_->max_key_code; ++kc) {
-            if (XkbKeyNumGroups(xkb_, kc) == 0) continue;
+            // Spare keycodes are ours to rebind: what the cached keymap says
+            // of them may be stale already.
+            if (XkbKeyNumGroups(xkb_, kc) == 0 || isSpare_[kc]) continue;
             unsigned consumed = 0;
             KeySym produced = NoSymbol;
             if (!XkbTranslateKeyCode(xkb_, static_cast<KeyCode>(kc), state, &consumed, &produced))

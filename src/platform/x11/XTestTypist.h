@@ -15,6 +15,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -86,6 +87,7 @@ private:
     int xkbEventBase_ = 0;
     XkbDescPtr xkb_ = nullptr;
     XModifierKeymap* modmap_ = nullptr;
+    std::array<bool, 256> isSpare_{};
     std::vector<KeyCode> spares_;  // keycodes without symbols or modifiers, or bound by us
 };
 
