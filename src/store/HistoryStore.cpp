@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "store/BarcodeCleaning.h"
@@ -27,19 +30,68 @@ constexpr const char* kInsert = "insert into tiaoma(Date,time,user,tiaoma,beizhu
 constexpr size_t kRowsPerStatus = 1000;
 constexpr size_t kRowsPerEventPass = 100;
 
-std::string withoutLineBreaks(const std::string& s) {
+std::string withoutLineBreaks(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     std::copy_if(s.begin(), s.end(), std::back_inserter(out), [](char c) { return c != '\r' && c != '\n'; });
     return out;
 }
 
+// The power of ten of the first significant digit of an unsigned decimal
+// literal: digits [. digits] [e [+-] digits]. Only its sign matters, so a
+// huge exponent is capped.
+int64_t leadingPowerOfTen(std::string_view t) {
+    int64_t integerDigits = 0;
+    int64_t firstSignificant = -1;
+    int64_t index = 0;
+    bool afterPoint = false;
+    size_t i = 0;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!afterPoint) ++integerDigits;
+        if (firstSignificant < 0 && t[i] != '0') firstSignificant = index;
+        ++index;
+    }
+    if (firstSignificant < 0) return 0;
+    int64_t exponent = 0;
+    bool negativeExponent = false;
+    if (i < t.size()) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
+        for (; i < t.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (t[i] - '0'), 1'000'000'000);
+    }
+    return (negativeExponent ? -exponent : exponent) + integerDigits - 1 - firstSignificant;
+}
+
+// The double SQLite makes of a decimal literal: the nearest one, an
+// infinity beyond the largest and zero below the smallest.
+bool realFromLiteral(std::string_view t, double& value) {
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    double d = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (end != t.data() + t.size()) return false;
+    // Out of range leaves d untouched; which way it went decides the value.
+    if (ec == std::errc::result_out_of_range)
+        d = leadingPowerOfTen(t) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (ec != std::errc())
+        return false;
+    value = negative ? -d : d;
+    return true;
+}
+
 // Binds a literal as SQL would have taken it, so column affinity treats the
 // value exactly as in an insert written out in full.
-bool bindValue(SqliteCursor& insert, int index, const UploadValue& value) {
+bool bindValue(SqliteCursor& insert, int index, const UploadLiteral& value, std::string& buffer) {
     switch (value.kind) {
     case UploadValue::Kind::Text:
-        return insert.bindText(index, value.text);
+        return insert.bindText(index, value.value(buffer));
     case UploadValue::Kind::Null:
         return insert.bindNull(index);
     case UploadValue::Kind::Integer: {
@@ -54,11 +106,9 @@ bool bindValue(SqliteCursor& insert, int index, const UploadValue& value) {
         uint64_t magnitude = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, hex ? 16 : 10);
         if (ec == std::errc() && end == digits.data() + digits.size()) {
-            if (hex) {
-                // A hexadecimal literal is the 64-bit pattern.
-                const auto v = static_cast<int64_t>(magnitude);
-                return insert.bindInt64(index, negative ? -v : v);
-            }
+            // A hexadecimal literal is the 64-bit pattern; the reader refused
+            // the one whose negation does not fit.
+            if (hex) return insert.bindInt64(index, static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
             if (!negative && magnitude <= static_cast<uint64_t>(INT64_MAX))
                 return insert.bindInt64(index, static_cast<int64_t>(magnitude));
             if (negative && magnitude <= static_cast<uint64_t>(INT64_MAX) + 1)
@@ -68,13 +118,8 @@ bool bindValue(SqliteCursor& insert, int index, const UploadValue& value) {
         [[fallthrough]];        // a decimal beyond 64 bits is a real, as in SQL
     }
     case UploadValue::Kind::Real: {
-        std::string_view t = value.text;
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         double d = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (end != t.data() + t.size()) return false;
-        (void)ec;  // out of range gives an infinity or zero, as SQL would
-        return insert.bindDouble(index, d);
+        return realFromLiteral(value.text, d) && insert.bindDouble(index, d);
     }
     }
     return false;
@@ -123,9 +168,17 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
     // The batch is one transaction on the shared connection: no other thread
     // may run statements inside it. The UI thread itself may, between rows.
     auto guard = db_.lock();
-    const UploadBatch batch = parseUploadBatch(withoutLineBreaks(batchText));
-    if (!batch.ok) {
-        reportBatchFailure(batch.error);
+    // Line breaks may stand anywhere, even inside a value; they are dropped
+    // once, and the rows are read straight from that text.
+    std::string withoutBreaks;
+    std::string_view text = batchText;
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        withoutBreaks = withoutLineBreaks(text);
+        text = withoutBreaks;
+    }
+    UploadBatchReader reader(text);
+    if (!reader.check()) {
+        reportBatchFailure(reader.error());
         return false;
     }
     if (!db_.isOpen()) {
@@ -146,16 +199,18 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
     };
     SqliteCursor insert = db_.query(kInsert);
     if (!insert.isValid()) return fail(db_.lastError());
-    const size_t n = batch.rows.size();
+    const size_t n = reader.rowCount();
     const std::string progressHead = texts::addingRecords() + deviceId + texts::addingSeparator();
     std::string total = std::to_string(n);
     total.insert(total.begin(), '/');
+    UploadLiteralRow row;
+    std::string buffer;
     for (size_t i = 1; i <= n; ++i) {
         if (ui_ && (i == 1 || i % kRowsPerStatus == 0 || i == n))
             ui_->setStatusPart1(progressHead + std::to_string(i) + total);
-        const UploadRow& row = batch.rows[i - 1];
+        if (!reader.next(row)) return fail(reader.error());
         bool bound = true;
-        for (int c = 0; c < 5 && bound; ++c) bound = bindValue(insert, c + 1, row[static_cast<size_t>(c)]);
+        for (int c = 0; c < 5 && bound; ++c) bound = bindValue(insert, c + 1, row[static_cast<size_t>(c)], buffer);
         if (!bound) return fail("record " + std::to_string(i) + ": a number cannot be stored");
         if (!insert.execute()) return fail(db_.lastError());
         if (ui_ && (i % kRowsPerEventPass == 0 || i == n)) ui_->processEvents();
