@@ -2,20 +2,12 @@
 
 #include <sqlite3.h>
 
+#include "store/AsciiText.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreUi.h"
 #include "text/Gbk.h"
 
 namespace korvel::store {
-namespace {
-
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-}  // namespace
 
 SqliteCursor::~SqliteCursor() { finalize(); }
 

@@ -5,20 +5,29 @@
 #include <cstring>
 #include <filesystem>
 
+#include "store/AsciiText.h"
 #include "store/RowChangeAuthorizer.h"
 #include "text/Gbk.h"
 
 namespace korvel::store {
 namespace {
 
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+std::string toUtf8(std::string_view gbk) { return isAscii(gbk) ? std::string(gbk) : text::gbkToUtf8(gbk); }
+
+// Binds every parameter of the cursor's statement as text, in order; a
+// count that does not match the statement is refused with `error` set.
+bool bindTextParameters(SqliteCursor& cursor, sqlite3_stmt* stmt, const std::vector<std::string>& gbkParams,
+                        std::string& error) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<int>(gbkParams.size()) != expected) {
+        error = "the statement takes " + std::to_string(expected) + " parameters, " +
+                std::to_string(gbkParams.size()) + " given";
+        return false;
+    }
+    for (size_t i = 0; i < gbkParams.size(); ++i)
+        if (!cursor.bindText(static_cast<int>(i) + 1, gbkParams[i])) return false;
     return true;
 }
-
-// Most SQL and values are ASCII; they need no conversion.
-std::string toUtf8(std::string_view gbk) { return isAscii(gbk) ? std::string(gbk) : text::gbkToUtf8(gbk); }
 
 }  // namespace
 
@@ -126,13 +135,7 @@ bool SqliteDatabase::exec(std::string_view gbkSql, const std::vector<std::string
         ownError_ = "the text holds no statement";
         return false;
     }
-    if (static_cast<int>(gbkParams.size()) != sqlite3_bind_parameter_count(stmt)) {
-        ownError_ = "the statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
-                    " parameters, " + std::to_string(gbkParams.size()) + " given";
-        return false;
-    }
-    for (size_t i = 0; i < gbkParams.size(); ++i)
-        if (!cursor.bindText(static_cast<int>(i) + 1, gbkParams[i])) return false;
+    if (!bindTextParameters(cursor, stmt, gbkParams, ownError_)) return false;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) return true;
@@ -234,13 +237,7 @@ SqliteCursor SqliteDatabase::query(std::string_view gbkSql, const std::vector<st
     auto guard = lock();
     SqliteCursor cursor = query(gbkSql);
     if (!cursor.isValid()) return cursor;
-    if (static_cast<int>(gbkParams.size()) != sqlite3_bind_parameter_count(cursor.stmt_)) {
-        ownError_ = "the statement takes " + std::to_string(sqlite3_bind_parameter_count(cursor.stmt_)) +
-                    " parameters, " + std::to_string(gbkParams.size()) + " given";
-        return {};
-    }
-    for (size_t i = 0; i < gbkParams.size(); ++i)
-        if (!cursor.bindText(static_cast<int>(i) + 1, gbkParams[i])) return {};
+    if (!bindTextParameters(cursor, cursor.stmt_, gbkParams, ownError_)) return {};
     return cursor;
 }
 

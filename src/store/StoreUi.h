@@ -11,7 +11,7 @@ class StoreUi {
 public:
     virtual ~StoreUi() = default;
 
-    // Part 1 of the main window's status bar; an empty text clears it.
+    // The main window's status-bar part 1; an empty text clears it.
     virtual void setStatusPart1(const std::string& gbkText) { (void)gbkText; }
 
     // A message box with an OK button.
