@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace korvel::text {
@@ -12,7 +14,12 @@ namespace {
 // iconv_open is far too slow to pay on every barcode.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    // `warned` is shared by every thread's converter of one direction, so a
+    // missing converter is told once, not once per thread.
+    Converter(const char* to, const char* from, std::atomic<bool>& warned) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1) && !warned.exchange(true))
+            std::fputs("korvel: iconv cannot convert GBK <-> UTF-8\n", stderr);
+    }
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
     }
@@ -24,7 +31,7 @@ public:
     std::string run(std::string_view in, Skip skipLength) {
         std::string out;
         if (in.empty()) return out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return withoutConversion(in, skipLength);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         out.reserve(in.size() * 2);
         char* src = const_cast<char*>(in.data());
@@ -48,6 +55,26 @@ public:
     }
 
 private:
+    // Without a converter every non-ASCII character is one that cannot be
+    // converted: it becomes "?", so no bytes of the wrong encoding pass on.
+    template <typename Skip>
+    static std::string withoutConversion(std::string_view in, Skip skipLength) {
+        std::string out;
+        out.reserve(in.size());
+        size_t i = 0;
+        while (i < in.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(in.data()) + i;
+            if (*p < 0x80) {
+                out.push_back(static_cast<char>(*p));
+                ++i;
+                continue;
+            }
+            out.push_back('?');
+            i += skipLength(p, in.size() - i);
+        }
+        return out;
+    }
+
     iconv_t cd_;
 };
 
@@ -72,12 +99,14 @@ size_t skipUtf8(const unsigned char* p, size_t n) {
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
-    thread_local Converter c("UTF-8", "GBK");
+    static std::atomic<bool> warned{false};
+    thread_local Converter c("UTF-8", "GBK", warned);
     return c.run(gbk, skipGbk);
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-    thread_local Converter c("GBK", "UTF-8");
+    static std::atomic<bool> warned{false};
+    thread_local Converter c("GBK", "UTF-8", warned);
     return c.run(utf8, skipUtf8);
 }
 
