@@ -1,11 +1,11 @@
 #include "app/headless/HeadlessMain.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "announce/ConsoleAnnouncement.h"
 #include "app/headless/HeadlessConsole.h"
-#include "app/headless/HeadlessSettings.h"
 #include "app/headless/SignalWatcher.h"
 #include "link/DeviceRoster.h"
 #include "link/HistoryStoreLink.h"
@@ -30,7 +30,28 @@ int runHeadless(int argc, char** argv, const Options& options) {
     if (!stopSignals.ok()) console.report("错误: ", link::gbk("无法接收停止信号"));
 
     const std::filesystem::path folder = platform::storageFolder(options.storage);
-    const HeadlessSettings settings = readHeadlessSettings(folder);
+    // Every stored option, read as the window reads them; the key choice's
+    // error message goes to standard error.
+    struct ConsolePanels : settings::SettingsPanels {
+        HeadlessConsole& console;
+        explicit ConsolePanels(HeadlessConsole& c) : console(c) {}
+        void showMessage(std::string_view text, std::string_view title) override {
+            console.showMessage(std::string(title), std::string(text),
+                                store::MessageIcon::Information);
+        }
+    } panels(console);
+    settings::SettingsState stored;
+    settings::SettingsFile(folder / "config.ini", stored, panels).readAll();
+    // History lines name devices by nickname; a phone that registers for the
+    // first time joins the map in memory (stored only by the window's editor).
+    console.onDisplayName = [&stored](const std::string& id) {
+        return stored.deviceNames.displayName(id);
+    };
+    console.onRecordDevice = [&stored](const link::DeviceConnection& c) {
+        const auto ids = stored.deviceNames.deviceIds();
+        if (std::find(ids.begin(), ids.end(), c.deviceId) == ids.end())
+            stored.deviceNames.addDevice(c.deviceId, c.displayName);
+    };
 
     store::SqliteDatabase db;
     store::HistoryStore history(db, &console);
@@ -44,7 +65,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
     link::SystemClock clock;
     link::DeviceRoster roster;
     link::HistoryStoreLink historyLink(history);
-    link::LinkHandler handler({settings.linkKey, settings.showSourceDevice}, server, console,
+    link::LinkHandler handler({stored.linkKey, stored.showSourceDevice}, server, console,
                               historyLink, clock, roster);
     QObject::connect(&server, &platform::TcpServer::clientConnected, &app,
                      [&](const std::string& a) { handler.onClientConnected(a); });
@@ -56,16 +77,6 @@ int runHeadless(int argc, char** argv, const Options& options) {
     // Delivery on the desktop's display, with the options of config.ini; set
     // before listening, so no barcode arrives before them. Without a display
     // barcodes are only stored, which is said once when delivery is on.
-    struct ConsolePanels : settings::SettingsPanels {
-        HeadlessConsole& console;
-        explicit ConsolePanels(HeadlessConsole& c) : console(c) {}
-        void showMessage(std::string_view text, std::string_view title) override {
-            console.showMessage(std::string(title), std::string(text),
-                                store::MessageIcon::Information);
-        }
-    } panels(console);
-    settings::SettingsState stored;
-    settings::SettingsFile(folder / "config.ini", stored, panels).readAll();
     std::string noDelivery;
     const auto desktop = platform::openDesktopDelivery(nullptr, &noDelivery);
     if (desktop) {
@@ -83,7 +94,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
                        link::gbk("键盘输出不可用（" + noDelivery + "），条码只保存不输入"));
     }
 
-    const int wanted = options.port.value_or(settings.port);
+    const int wanted = options.port.value_or(stored.port);
     const link::PortChoice choice = server.listen(wanted);
     if (!choice.bound) {
         console.report("错误: ", link::gbk("无法监听端口 " + std::to_string(choice.port) + "：" +
