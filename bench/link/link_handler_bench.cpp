@@ -29,7 +29,9 @@ struct NullHost : LinkHost {
 };
 struct NullStore : LinkStore {
     bool insertRecord(const std::string&, const std::string&, const std::string&, std::string&,
-                      const std::string&) override { return true; }
+                      const std::string&) override {
+        return true;
+    }
     bool deleteNewestMatching(const std::string&, const std::string&) override { return true; }
     bool insertUploadBatch(const std::string&, const std::string&) override { return true; }
     bool executeChangeStatements(const std::string&) override { return true; }

@@ -6,9 +6,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sched.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -69,9 +69,13 @@ struct Receiver {
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::string portText = std::to_string(port);
-        std::vector<char*> argv{const_cast<char*>(korvel.c_str()), const_cast<char*>("--headless"),
-                                const_cast<char*>("--storage"), const_cast<char*>(storage.c_str()),
-                                const_cast<char*>("--port"), portText.data(), nullptr};
+        std::vector<char*> argv{const_cast<char*>(korvel.c_str()),
+                                const_cast<char*>("--headless"),
+                                const_cast<char*>("--storage"),
+                                const_cast<char*>(storage.c_str()),
+                                const_cast<char*>("--port"),
+                                portText.data(),
+                                nullptr};
         int rc = posix_spawn(&pid, korvel.c_str(), &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) return false;
@@ -92,7 +96,8 @@ struct Receiver {
         kill(pid, SIGTERM);
         int status = 0;
         for (int i = 0; i < 500; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         kill(pid, SIGKILL);
@@ -107,8 +112,10 @@ std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& ta
     std::pair<long long, long long> r{-1, -1};
     if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        std::string sql = "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        std::string sql =
+            "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
         sqlite3_finalize(st);
     }
@@ -132,7 +139,9 @@ double insertP50Us(const fs::path& storage, int count) {
         std::string barcode = "insert-" + std::to_string(i);
         const auto t0 = std::chrono::steady_clock::now();
         store.insertRecord("20260101", "12:00:00", "bench", barcode, "");
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::sort(us.begin(), us.end());
     return us[us.size() / 2];
@@ -149,8 +158,8 @@ bool run(Receiver& k, const fs::path& db, const std::string& label, int phones, 
     LoadResult r = runLoad(o);
     auto [rows, distinct] = rowsOf(db, tag);
     const bool exact = r.ok && r.successes == r.sent && rows == r.successes && distinct == rows;
-    std::printf("%-28s %s rows=%lld distinct=%lld %s\n", label.c_str(), describe(o, r).c_str(), rows,
-                distinct, exact ? "CHECK-OK" : "CHECK-FAILED");
+    std::printf("%-28s %s rows=%lld distinct=%lld %s\n", label.c_str(), describe(o, r).c_str(),
+                rows, distinct, exact ? "CHECK-OK" : "CHECK-FAILED");
     return exact;
 }
 
@@ -180,7 +189,8 @@ bool placement(const std::string& korvel, const fs::path& storage, const fs::pat
     pinTo(phoneCpu);
     const std::string tag = "p" + std::to_string(receiverCpu + 1) + std::to_string(phoneCpu + 1);
     bool ok = run(k, db, "existing file, 1 phone", 1, adds1, tag + "single");
-    ok &= run(k, db, "existing file, " + std::to_string(phones) + " phones", phones, adds, tag + "multi");
+    ok &= run(k, db, "existing file, " + std::to_string(phones) + " phones", phones, adds,
+              tag + "multi");
     const long peak = k.peakKb();
     std::printf("receiver VmHWM_kB=%ld (%.1f MB)\n", peak, static_cast<double>(peak) / 1024.0);
     ok &= k.stop() == 0;
@@ -195,10 +205,14 @@ int main(int argc, char** argv) {
     int adds1 = 10000, phones = 20, adds = 1000;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--korvel") korvel = argv[i + 1];
-        else if (a == "--adds1") adds1 = std::atoi(argv[i + 1]);
-        else if (a == "--phones") phones = std::atoi(argv[i + 1]);
-        else if (a == "--adds") adds = std::atoi(argv[i + 1]);
+        if (a == "--korvel")
+            korvel = argv[i + 1];
+        else if (a == "--adds1")
+            adds1 = std::atoi(argv[i + 1]);
+        else if (a == "--phones")
+            phones = std::atoi(argv[i + 1]);
+        else if (a == "--adds")
+            adds = std::atoi(argv[i + 1]);
     }
     char pattern[] = "/tmp/korvel-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
@@ -206,7 +220,6 @@ int main(int argc, char** argv) {
     const fs::path storage = root / "storage";
     const fs::path db = storage / "data" / "content.db";
     bool ok = true;
-
 
     const double insertUs = insertP50Us(root / "insert-only", 5000);
     std::printf("%-28s p50_us=%.1f\n", "HistoryStore insert alone", insertUs);
@@ -228,7 +241,8 @@ int main(int argc, char** argv) {
     ok &= placement(korvel, storage, db, "scheduler's choice", -1, -1, adds1, phones, adds);
     ok &= placement(korvel, storage, db, "receiver and phones on CPU 0", 0, 0, adds1, phones, adds);
     if (cpus > 1)
-        ok &= placement(korvel, storage, db, "receiver on CPU 0, phones on CPU 1", 0, 1, adds1, phones, adds);
+        ok &= placement(korvel, storage, db, "receiver on CPU 0, phones on CPU 1", 0, 1, adds1,
+                        phones, adds);
     std::error_code ec;
     fs::remove_all(root, ec);
     std::printf("%s\n", ok ? "ALL CHECKS OK" : "SOME CHECKS FAILED");

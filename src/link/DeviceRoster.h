@@ -10,8 +10,8 @@
 namespace korvel::link {
 
 struct RosterEntry {
-    std::string address;   // "a.b.c.d:port"
-    int64_t version = 0;   // app version; 0 when the phone sent none
+    std::string address;  // "a.b.c.d:port"
+    int64_t version = 0;  // app version; 0 when the phone sent none
 };
 
 class DeviceRoster {
@@ -46,8 +46,8 @@ std::string ipv4Of(const std::string& address);
 // The fetch-all request ("取设备所有记录"), decided per entry.
 struct FetchAllStep {
     std::string address;
-    bool send = false;          // true: send "upload_alldata" (version 62 or later)
-    std::string messageText;    // when !send: the "目标客户端版本低：" box text (GBK)
+    bool send = false;        // true: send "upload_alldata" (version 62 or later)
+    std::string messageText;  // when !send: the "目标客户端版本低：" box text (GBK)
 };
 inline constexpr int64_t kFetchAllMinVersion = 62;
 std::vector<FetchAllStep> planFetchAll(const DeviceRoster& roster);

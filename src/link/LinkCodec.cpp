@@ -28,7 +28,8 @@ std::string withoutSpaces(std::string_view s) {
         if (c == 0x20) {
             ++i;
         } else if (c >= 0x80 && i + 1 < s.size()) {
-            if (!(c == 0xA1 && static_cast<unsigned char>(s[i + 1]) == 0xA1)) out.append(s.substr(i, 2));
+            if (!(c == 0xA1 && static_cast<unsigned char>(s[i + 1]) == 0xA1))
+                out.append(s.substr(i, 2));
             i += 2;
         } else {
             out.push_back(s[i]);
@@ -83,7 +84,8 @@ std::string hexToBytes(std::string_view hex) {
         int lo = hexValue(static_cast<unsigned char>(digits[i + 1]));
         out.push_back(static_cast<char>(hi * 16 + lo));
     }
-    if (i < digits.size()) out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(digits[i]))));
+    if (i < digits.size())
+        out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(digits[i]))));
     return out;
 }
 

@@ -159,8 +159,8 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
     const bool abandoned = uploads_.append(sender, p.payload) == UploadBuffers::Append::Abandoned;
     if (p.progress != kLastMarker) {
         host_.setStatus(1, abandoned ? texts::uploadTooLarge()
-                                     : texts::fetchingRecords() + p.device +
-                                           texts::fetchingTail() + p.progress);
+                                     : texts::fetchingRecords() + p.device + texts::fetchingTail() +
+                                           p.progress);
         // An abandoned upload still runs to its end, so the phone is not left
         // waiting; its records are thrown away.
         sendReply(sender, reply::uploadContinue());

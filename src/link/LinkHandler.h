@@ -17,8 +17,8 @@
 namespace korvel::link {
 
 struct LinkOptions {
-    std::string linkKey;              // RC4 key and the pass of every data packet
-    bool showSourceDevice = true;     // "显示来源设备": device name in stored-barcode lines
+    std::string linkKey;           // RC4 key and the pass of every data packet
+    bool showSourceDevice = true;  // "显示来源设备": device name in stored-barcode lines
     size_t uploadCap = UploadBuffers::kDefaultCap;
 };
 
@@ -60,7 +60,7 @@ private:
     UploadBuffers uploads_;
     // Events that came while a batch was being stored, in arrival order.
     struct Deferred {
-        bool left = false;      // client left, else data arrived
+        bool left = false;  // client left, else data arrived
         std::string sender;
         std::string bytes;
     };

@@ -9,13 +9,13 @@
 namespace korvel::link {
 
 struct LinkPacket {
-    std::string pass;        // field 1: must equal the link key
-    int64_t count = 0;       // field 2 read as an integer
-    std::string device;      // field 3, lower-cased
-    std::string payload;     // field 4 as received (not yet folded)
-    std::string command;     // field 5; "add" when the packet has 4 fields
-    std::string progress;    // field 6; empty when absent
-    size_t fieldCount = 0;   // number of fields the text had
+    std::string pass;       // field 1: must equal the link key
+    int64_t count = 0;      // field 2 read as an integer
+    std::string device;     // field 3, lower-cased
+    std::string payload;    // field 4 as received (not yet folded)
+    std::string command;    // field 5; "add" when the packet has 4 fields
+    std::string progress;   // field 6; empty when absent
+    size_t fieldCount = 0;  // number of fields the text had
 };
 
 // A data packet from its text, or nothing when it has fewer than 4 fields.

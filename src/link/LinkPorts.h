@@ -8,9 +8,9 @@ namespace korvel::link {
 // Local wall-clock time, read once per packet.
 struct LocalTime {
     int year = 1970;
-    int month = 1;   // 1-12
-    int day = 1;     // 1-31
-    int hour = 0;    // 0-23
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
+    int hour = 0;   // 0-23
     int minute = 0;
     int second = 0;
 };
@@ -56,10 +56,10 @@ public:
 
 // A phone's registration as the device-name editor records it.
 struct DeviceConnection {
-    std::string address;          // sender address
-    std::string deviceId;         // lower-cased
-    std::string displayName;      // nickname, or the device id
-    std::string connectionTime;   // "yyyy/M/d" directly followed by "hh:mm:ss" (12-hour)
+    std::string address;         // sender address
+    std::string deviceId;        // lower-cased
+    std::string displayName;     // nickname, or the device id
+    std::string connectionTime;  // "yyyy/M/d" directly followed by "hh:mm:ss" (12-hour)
 };
 
 // The front end: history box, status bar, clipboard, delivery, device names,

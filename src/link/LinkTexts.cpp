@@ -7,10 +7,10 @@ namespace korvel::link {
 std::string gbk(std::string_view utf8) { return text::utf8ToGbk(utf8); }
 
 namespace reply {
-#define KORVEL_REPLY(name, utf8, wait)            \
-    const Reply& name() {                         \
-        static const Reply r{gbk(utf8), wait};    \
-        return r;                                 \
+#define KORVEL_REPLY(name, utf8, wait)         \
+    const Reply& name() {                      \
+        static const Reply r{gbk(utf8), wait}; \
+        return r;                              \
     }
 KORVEL_REPLY(loginIn, "loginin", 1)
 KORVEL_REPLY(wrongKey, "密码错误", 1)
@@ -27,10 +27,10 @@ KORVEL_REPLY(loginOut, "loginout", 1)
 }  // namespace reply
 
 namespace texts {
-#define KORVEL_TEXT(name, utf8)                   \
-    const std::string& name() {                   \
-        static const std::string t = gbk(utf8);   \
-        return t;                                 \
+#define KORVEL_TEXT(name, utf8)                 \
+    const std::string& name() {                 \
+        static const std::string t = gbk(utf8); \
+        return t;                               \
     }
 KORVEL_TEXT(saveFailed, "扫描成功但电脑上保存失败")
 KORVEL_TEXT(deletedMark, ", （删除记录：）")

@@ -32,28 +32,28 @@ struct Reply {
 };
 
 namespace reply {
-const Reply& loginIn();             // "loginin", 1 s
-const Reply& wrongKey();            // "密码错误", 1 s
-const Reply& countMismatch();       // "不匹配", 1 s
-const Reply& success();             // "success", 1 s
-const Reply& successDel();          // "success_del", 1 s
-const Reply& failDel();             // "fail_del", 1 s
-const Reply& uploadContinue();      // "upload_alldata_continue", 5 s
-const Reply& uploadDone();          // "success_upload_alldata", 5 s
-const Reply& uploadChanged();       // "upload_changed", 5 s
-const Reply& requestUploadAll();    // "upload_alldata", 1 s
-const Reply& loginOut();            // "loginout", 1 s
+const Reply& loginIn();           // "loginin", 1 s
+const Reply& wrongKey();          // "密码错误", 1 s
+const Reply& countMismatch();     // "不匹配", 1 s
+const Reply& success();           // "success", 1 s
+const Reply& successDel();        // "success_del", 1 s
+const Reply& failDel();           // "fail_del", 1 s
+const Reply& uploadContinue();    // "upload_alldata_continue", 5 s
+const Reply& uploadDone();        // "success_upload_alldata", 5 s
+const Reply& uploadChanged();     // "upload_changed", 5 s
+const Reply& requestUploadAll();  // "upload_alldata", 1 s
+const Reply& loginOut();          // "loginout", 1 s
 }  // namespace reply
 
 // Status-bar and history texts (GBK).
 namespace texts {
-const std::string& saveFailed();          // "扫描成功但电脑上保存失败"
-const std::string& deletedMark();         // ", （删除记录：）"
-const std::string& fetchingRecords();     // "正在获取记录("
-const std::string& fetchingChanges();     // "正在获取修改记录("
-const std::string& fetchingTail();        // ")："
-const std::string& fetchDone();           // "获取设备记录完毕"
-const std::string& uploadTooLarge();      // "上传数据过大，已放弃"
+const std::string& saveFailed();       // "扫描成功但电脑上保存失败"
+const std::string& deletedMark();      // ", （删除记录：）"
+const std::string& fetchingRecords();  // "正在获取记录("
+const std::string& fetchingChanges();  // "正在获取修改记录("
+const std::string& fetchingTail();     // ")："
+const std::string& fetchDone();        // "获取设备记录完毕"
+const std::string& uploadTooLarge();   // "上传数据过大，已放弃"
 }  // namespace texts
 
 }  // namespace korvel::link

@@ -9,8 +9,8 @@ enum class BindOutcome { Bound, InUse, NeedsPrivilege, Failed };
 
 struct PortChoice {
     bool bound = false;
-    int port = 0;            // the bound port, or the last port tried
-    std::string failure;     // why nothing could be bound (UTF-8, for the status text)
+    int port = 0;         // the bound port, or the last port tried
+    std::string failure;  // why nothing could be bound (UTF-8, for the status text)
 };
 
 // A one-digit wanted port becomes 111. A port in use moves to the next one; a

@@ -21,7 +21,7 @@ public:
 
     struct Finished {
         bool abandoned = false;
-        std::string text;   // the whole upload (empty when abandoned)
+        std::string text;  // the whole upload (empty when abandoned)
     };
     // Ends the sender's upload: hands over and forgets what was collected.
     Finished finish(const std::string& sender);

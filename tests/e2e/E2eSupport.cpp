@@ -24,11 +24,13 @@ std::vector<DbRow> readRows(const std::filesystem::path& database, bool* ok) {
                            &st, nullptr) == SQLITE_OK) {
         auto text = [&](int col) {
             const unsigned char* t = sqlite3_column_text(st, col);
-            return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, col)))
+            return t ? std::string(reinterpret_cast<const char*>(t),
+                                   static_cast<size_t>(sqlite3_column_bytes(st, col)))
                      : std::string();
         };
         while (sqlite3_step(st) == SQLITE_ROW)
-            rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
+            rows.push_back(
+                {sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
         if (ok) *ok = true;
     }
     sqlite3_finalize(st);
@@ -41,8 +43,8 @@ bool tableExists(const std::filesystem::path& database, const std::string& table
     bool found = false;
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
+                               &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
             found = sqlite3_step(st) == SQLITE_ROW;
         }

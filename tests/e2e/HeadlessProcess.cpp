@@ -34,8 +34,10 @@ int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -62,7 +64,8 @@ std::optional<int> reap(int pid, int timeoutMs) {
 }  // namespace
 
 std::filesystem::path makeTempFolder(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("korvel-" + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("korvel-" + tag + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     return made ? std::filesystem::path(made) : std::filesystem::path();
 }
@@ -88,7 +91,8 @@ std::string readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     int timeoutMs) {
     RunResult r;
     std::filesystem::path dir = makeTempFolder("run");
     int pid = spawn(program, args, dir / "out", dir / "err");

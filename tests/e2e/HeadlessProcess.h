@@ -21,7 +21,8 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
 };
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs);
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     int timeoutMs);
 
 class HeadlessProcess {
 public:

@@ -13,7 +13,7 @@ using namespace korvel::e2e;
 
 namespace {
 
-constexpr int kQuietMs = 400;   // how long "no reply" is waited for
+constexpr int kQuietMs = 400;  // how long "no reply" is waited for
 
 class HeadlessLink : public ::testing::Test {
 protected:
@@ -48,7 +48,8 @@ TEST_F(HeadlessLink, AddIsStoredShownAndAnswered) {
     auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_TRUE(r[0].date == before || r[0].date == after) << r[0].date;
-    EXPECT_TRUE(std::regex_match(r[0].time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")));
+    EXPECT_TRUE(
+        std::regex_match(r[0].time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")));
     EXPECT_EQ(r[0].user, "phonea1");
     EXPECT_EQ(r[0].tiaoma, "6901234567890");
     EXPECT_EQ(r[0].beizhu, "");
@@ -115,7 +116,7 @@ TEST_F(HeadlessLink, DeleteRemovesTheNewestMatchingRow) {
     auto after = rows();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].id, before[0].id);
-    EXPECT_EQ(after[1].id, before[1].id);   // the other device's row stays
+    EXPECT_EQ(after[1].id, before[1].id);  // the other device's row stays
     EXPECT_TRUE(korvel.waitForOut("phone1, （删除记录：）X1\n")) << korvel.out();
     // A barcode this device never sent still counts as deleted.
     EXPECT_EQ(phone.data("never", "del"), "success_del");
@@ -143,8 +144,8 @@ TEST_F(HeadlessLink, InterleavedUploadsOfTwoPhonesAreBothStored) {
     TestPhone a(korvel.port(), "PA");
     TestPhone b(korvel.port(), "PB");
     auto rec = [](const char* user, int i) {
-        return std::string(i ? "," : "") + "('20250101','08:00:0" + std::to_string(i) + "','" + user +
-               "','" + user + std::to_string(i) + "','')";
+        return std::string(i ? "," : "") + "('20250101','08:00:0" + std::to_string(i) + "','" +
+               user + "','" + user + std::to_string(i) + "','')";
     };
     EXPECT_EQ(a.data(rec("a", 0), "upload_alldata", "1/3"), "upload_alldata_continue");
     EXPECT_EQ(b.data(rec("b", 0), "upload_alldata", "1/2"), "upload_alldata_continue");
@@ -159,24 +160,26 @@ TEST_F(HeadlessLink, InterleavedUploadsOfTwoPhonesAreBothStored) {
 TEST_F(HeadlessLink, UploadChangedRunsRowChangesOnly) {
     TestPhone phone(korvel.port());
     ASSERT_EQ(phone.data("C1"), "success");
-    EXPECT_EQ(phone.data("UPDATE tiaoma SET beizhu='changed' WHERE tiaoma='C1'", "upload_changed", "1/2"),
-              "upload_changed");
+    EXPECT_EQ(
+        phone.data("UPDATE tiaoma SET beizhu='changed' WHERE tiaoma='C1'", "upload_changed", "1/2"),
+        "upload_changed");
     EXPECT_EQ(phone.data("DROP TABLE tiaoma", "upload_changed", "2/2", -1, kQuietMs), "(no reply)");
     EXPECT_TRUE(tableExists(korvel.database(), "tiaoma"));
     auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].beizhu, "changed");
     // The last packet of the changes is not run.
-    EXPECT_EQ(phone.data("DELETE FROM tiaoma", "upload_changed", "ov3r", -1, kQuietMs), "(no reply)");
+    EXPECT_EQ(phone.data("DELETE FROM tiaoma", "upload_changed", "ov3r", -1, kQuietMs),
+              "(no reply)");
     EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST(HeadlessSettings, ShowSourceDeviceOffGivesThreePartLines) {
     const auto root = makeTempFolder("cfg");
     const auto storage = root / "storage";
-    ASSERT_TRUE(korvel::settings::writeIniString(storage / "config.ini", korvel::text::utf8ToGbk("设置"),
-                                                 korvel::text::utf8ToGbk("显示来源设备"),
-                                                 korvel::text::utf8ToGbk("假")));
+    ASSERT_TRUE(korvel::settings::writeIniString(
+        storage / "config.ini", korvel::text::utf8ToGbk("设置"),
+        korvel::text::utf8ToGbk("显示来源设备"), korvel::text::utf8ToGbk("假")));
     {
         HeadlessProcess korvel(storage);
         ASSERT_TRUE(korvel.start()) << korvel.err();
@@ -192,13 +195,14 @@ TEST(HeadlessSettings, ShowSourceDeviceOffGivesThreePartLines) {
 TEST(HeadlessSettings, LinkKeyComesFromTheSettings) {
     const auto root = makeTempFolder("key");
     const auto storage = root / "storage";
-    ASSERT_TRUE(korvel::settings::writeIniString(storage / "config.ini", korvel::text::utf8ToGbk("连接"),
+    ASSERT_TRUE(korvel::settings::writeIniString(storage / "config.ini",
+                                                 korvel::text::utf8ToGbk("连接"),
                                                  korvel::text::utf8ToGbk("密钥"), "Other#12"));
     {
         HeadlessProcess korvel(storage);
         ASSERT_TRUE(korvel.start()) << korvel.err();
         TestPhone builtIn(korvel.port());
-        EXPECT_EQ(builtIn.data("1"), "(closed)");   // not even readable: no separator
+        EXPECT_EQ(builtIn.data("1"), "(closed)");  // not even readable: no separator
         TestPhone phone(korvel.port(), "p", "Other#12");
         EXPECT_EQ(phone.data("1"), "success");
     }

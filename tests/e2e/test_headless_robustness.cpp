@@ -9,10 +9,9 @@
 #include <random>
 #include <thread>
 
-#include "link/LinkCodec.h"
-
 #include "e2e/E2eSupport.h"
 #include "e2e/HeadlessProcess.h"
+#include "link/LinkCodec.h"
 
 using namespace korvel::e2e;
 
@@ -66,9 +65,10 @@ TEST(HeadlessRobustness, HostileInputStoresNothingAndTheNextPhoneIsServed) {
     int silent = silentPeer(korvel.port());
     ASSERT_GE(silent, 0);
     const std::string reg = korvel::link::encodePacket("check_connect$#$silent$#$62", "Kv7#q2Lx");
-    ASSERT_EQ(::send(silent, reg.data(), reg.size(), MSG_NOSIGNAL), static_cast<ssize_t>(reg.size()));
+    ASSERT_EQ(::send(silent, reg.data(), reg.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(reg.size()));
     for (int i = 0; i < 200; ++i) {
-        TestPhone dummy(korvel.port());   // connect/close churn alongside
+        TestPhone dummy(korvel.port());  // connect/close churn alongside
         (void)dummy;
     }
     EXPECT_TRUE(readRows(korvel.database()).empty());
@@ -103,7 +103,8 @@ TEST(HeadlessStop, SigtermSendsLoginOutToEveryPhoneAndExitsZero) {
     ASSERT_TRUE(korvel.start()) << korvel.err();
     std::vector<std::unique_ptr<TestPhone>> phones;
     for (int i = 0; i < 3; ++i) {
-        phones.push_back(std::make_unique<TestPhone>(korvel.port(), "stop" + std::to_string(i), "Kv7#q2Lx",
+        phones.push_back(std::make_unique<TestPhone>(korvel.port(), "stop" + std::to_string(i),
+                                                     "Kv7#q2Lx",
                                                      "127.0.0." + std::to_string(10 + i)));
         ASSERT_EQ(phones.back()->registerAs(), "loginin");
     }
@@ -137,8 +138,9 @@ TEST(HeadlessStart, DatabaseThatCannotOpenEndsTheRun) {
         std::optional<int> code = korvel.waitExit(5000);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(*code, 1);
-        EXPECT_NE(korvel.err().find("错误: 数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"),
-                  std::string::npos)
+        EXPECT_NE(
+            korvel.err().find("错误: 数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"),
+            std::string::npos)
             << korvel.err();
     }
     std::filesystem::remove_all(root);
@@ -154,7 +156,8 @@ TEST(HeadlessStart, PortInUseMovesToTheNextPort) {
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(holder, 1) != 0) {
+        if (::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(holder, 1) != 0) {
             ::close(holder);
             holder = -1;
         }
@@ -174,22 +177,23 @@ TEST(KorvelPhone, ScriptSpeaksTheProtocolOverOneConnection) {
     HeadlessProcess korvel;
     ASSERT_TRUE(korvel.start()) << korvel.err();
     const auto script = korvel.storage().parent_path() / "script.txt";
-    std::ofstream(script) << "probe\n"
-                             "register Tool1 62\n"
-                             "add 6901234567890\n"
-                             "add ＡＢＣ\n"
-                             "count 9\n"
-                             "add 123\n"
-                             "del 6901234567890\n"
-                             "upload --chunks 3 \"20250101|08:00:00|t|U1|\" 20250101|08:00:01|t|U2|x "
-                             "\"20250101|08:00:02|t|U3|y z\"\n"
-                             "timeout 300\n"
-                             "text \"no separator\"\n"
-                             "wait-close 2000\n";
-    RunResult r = runProgram(KORVEL_PHONE_BIN,
-                             {"--port", std::to_string(korvel.port()), "--device", "Tool1", "script",
-                              script.string()},
-                             20000);
+    std::ofstream(script)
+        << "probe\n"
+           "register Tool1 62\n"
+           "add 6901234567890\n"
+           "add ＡＢＣ\n"
+           "count 9\n"
+           "add 123\n"
+           "del 6901234567890\n"
+           "upload --chunks 3 \"20250101|08:00:00|t|U1|\" 20250101|08:00:01|t|U2|x "
+           "\"20250101|08:00:02|t|U3|y z\"\n"
+           "timeout 300\n"
+           "text \"no separator\"\n"
+           "wait-close 2000\n";
+    RunResult r = runProgram(
+        KORVEL_PHONE_BIN,
+        {"--port", std::to_string(korvel.port()), "--device", "Tool1", "script", script.string()},
+        20000);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
               "loginin\nloginin\nsuccess\nsuccess\n不匹配\nsuccess_del\nupload_alldata_continue\n"
@@ -203,10 +207,9 @@ TEST(KorvelPhone, ScriptSpeaksTheProtocolOverOneConnection) {
 TEST(KorvelPhone, LoadModeChecksEveryReply) {
     HeadlessProcess korvel;
     ASSERT_TRUE(korvel.start()) << korvel.err();
-    RunResult r = runProgram(KORVEL_PHONE_BIN,
-                             {"--port", std::to_string(korvel.port()), "load", "--phones", "3", "--adds",
-                              "50"},
-                             60000);
+    RunResult r = runProgram(
+        KORVEL_PHONE_BIN,
+        {"--port", std::to_string(korvel.port()), "load", "--phones", "3", "--adds", "50"}, 60000);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("sent=150 success=150"), std::string::npos) << r.out;
     EXPECT_EQ(readRows(korvel.database()).size(), 150u);

@@ -12,7 +12,9 @@ struct Sent {
 };
 struct RecordingTransport : LinkTransport {
     std::vector<Sent> sent;
-    void send(const std::string& a, const std::string& t, int w) override { sent.push_back({a, t, w}); }
+    void send(const std::string& a, const std::string& t, int w) override {
+        sent.push_back({a, t, w});
+    }
     void disconnect(const std::string&) override {}
 };
 std::vector<std::string> addresses(const DeviceRoster& r) {

@@ -24,7 +24,9 @@ struct Sent {
 struct FakeTransport : LinkTransport {
     std::vector<Sent> sent;
     std::vector<std::string> disconnected;
-    void send(const std::string& a, const std::string& t, int w) override { sent.push_back({a, t, w}); }
+    void send(const std::string& a, const std::string& t, int w) override {
+        sent.push_back({a, t, w});
+    }
     void disconnect(const std::string& a) override { disconnected.push_back(a); }
 };
 
@@ -60,8 +62,8 @@ struct FakeStore : LinkStore {
     std::vector<std::pair<std::string, std::string>> batches, deletes;
     std::vector<std::string> changes;
     bool failInsert = false, failDelete = false, failBatch = false, failChange = false;
-    std::function<void()> duringBatch;   // what the UI's event pass runs between rows
-    std::vector<std::string> log;        // "insert ..." / "batch" in call order
+    std::function<void()> duringBatch;  // what the UI's event pass runs between rows
+    std::vector<std::string> log;       // "insert ..." / "batch" in call order
 
     bool insertRecord(const std::string& d, const std::string& t, const std::string& u,
                       std::string& b, const std::string&) override {
@@ -112,8 +114,9 @@ protected:
     void sendData(const std::string& payload, const std::string& cmd = "add",
                   const std::string& progress = "", const std::string& from = kPhone,
                   std::optional<int> count = std::nullopt, const std::string& device = "Phone1") {
-        std::string c = count ? std::to_string(*count) : std::to_string(korvel::text::charCount(
-                                                              korvel::text::foldHalfWidth(payload)));
+        std::string c =
+            count ? std::to_string(*count)
+                  : std::to_string(korvel::text::charCount(korvel::text::foldHalfWidth(payload)));
         std::string t = kKey + "$#$" + c + "$#$" + device + "$#$" + payload + "$#$" + cmd;
         if (!progress.empty()) t += "$#$" + progress;
         sendText(t, from);
@@ -132,7 +135,7 @@ using Replies = std::vector<std::string>;
 TEST_F(LinkHandlerTest, PacketShapesInOrder) {
     struct Case {
         const char* name;
-        std::string received;   // raw bytes as they arrive
+        std::string received;  // raw bytes as they arrive
         std::string sender;
         Replies replies;
         bool disconnected;
@@ -149,8 +152,11 @@ TEST_F(LinkHandlerTest, PacketShapesInOrder) {
         {"wrong key", enc("Kv7#q2LX$#$3$#$dev$#$abc"), kPhone, {gbk("密码错误")}, true},
         {"count mismatch", enc(kKey + "$#$4$#$dev$#$abc"), kPhone, {gbk("不匹配")}, false},
         {"four fields are an add", enc(kKey + "$#$3$#$dev$#$abc"), kPhone, {"success"}, false},
-        {"trailing separator is still an add", enc(kKey + "$#$3$#$dev$#$abc$#$"), kPhone,
-         {"success"}, false},
+        {"trailing separator is still an add",
+         enc(kKey + "$#$3$#$dev$#$abc$#$"),
+         kPhone,
+         {"success"},
+         false},
         {"unknown command does nothing", enc(kKey + "$#$3$#$dev$#$abc$#$zap"), kPhone, {}, false},
         {"registration without device id", enc("check_connect$#$"), kPhone, {"loginin"}, false},
     };
@@ -214,7 +220,8 @@ TEST_F(LinkHandlerTest, FailedSaveShowsItsLineAndStaysSilent) {
 
 TEST_F(LinkHandlerTest, DeleteAnswersByWhetherTheStatementRan) {
     sendData("6901", "del");
-    EXPECT_EQ(store.deletes, (std::vector<std::pair<std::string, std::string>>{{"phone1", "6901"}}));
+    EXPECT_EQ(store.deletes,
+              (std::vector<std::pair<std::string, std::string>>{{"phone1", "6901"}}));
     EXPECT_EQ(host.history, Replies{"phone1" + gbk(", （删除记录：）") + "6901\r\n"});
     EXPECT_EQ(replies(), Replies{"success_del"});
     store.failDelete = true;
@@ -233,8 +240,9 @@ TEST_F(LinkHandlerTest, UploadInChunks) {
     ASSERT_EQ(store.batches.size(), 1u);
     EXPECT_EQ(store.batches[0].first, "('a'),('b'),('c')");
     EXPECT_EQ(store.batches[0].second, "phone1");
-    EXPECT_EQ(host.status[1], (Replies{"", gbk("正在获取记录(phone1)：1/3"), "",
-                                       gbk("正在获取记录(phone1)：2/3"), "", gbk("获取设备记录完毕")}));
+    EXPECT_EQ(host.status[1],
+              (Replies{"", gbk("正在获取记录(phone1)：1/3"), "", gbk("正在获取记录(phone1)：2/3"),
+                       "", gbk("获取设备记录完毕")}));
     EXPECT_EQ(host.reloads, 1);
 }
 
@@ -274,9 +282,9 @@ TEST_F(LinkHandlerTest, OversizedUploadIsAbandonedToItsEnd) {
 }
 
 TEST_F(LinkHandlerTest, UploadMarkersAndShortUploadPackets) {
-    sendData("ov3r", "upload_alldata");            // 5 fields: the marker needs no progress
+    sendData("ov3r", "upload_alldata");  // 5 fields: the marker needs no progress
     EXPECT_EQ(replies(), Replies{"upload_changed"});
-    sendData("(1)", "upload_alldata");             // 5 fields: the rest is ignored
+    sendData("(1)", "upload_alldata");  // 5 fields: the rest is ignored
     sendData("update x", "upload_changed");
     EXPECT_EQ(replies().size(), 1u);
     EXPECT_TRUE(store.changes.empty());
@@ -291,7 +299,7 @@ TEST_F(LinkHandlerTest, UploadChanged) {
     store.failChange = true;
     sendData("DROP TABLE tiaoma", "upload_changed", "2/2");
     EXPECT_EQ(replies().size(), 1u);
-    sendData("DELETE FROM tiaoma", "upload_changed", "ov3r");   // the last packet is not run
+    sendData("DELETE FROM tiaoma", "upload_changed", "ov3r");  // the last packet is not run
     EXPECT_EQ(host.status[1].back(), gbk("获取设备记录完毕"));
     EXPECT_EQ(host.reloads, 1);
     sendData("ov3r", "upload_changed", "1/1");
@@ -319,7 +327,7 @@ TEST_F(LinkHandlerTest, RegistrationRostersAndRecordsTheDevice) {
     EXPECT_EQ(host.devices.back().connectionTime, "2026/3/701:05:09");
     EXPECT_EQ(roster.entries()[1].version, 0);
 
-    handler.onClientLeft("192.168.1.99:1");     // never registered: nothing changes
+    handler.onClientLeft("192.168.1.99:1");  // never registered: nothing changes
     EXPECT_EQ(host.status[0].size(), 2u);
     handler.onClientLeft(kPhone);
     EXPECT_EQ(host.status[0].back(), gbk("已连接1台设备"));

@@ -55,7 +55,8 @@ protected:
         db.close();
         std::filesystem::remove_all(folder);
     }
-    void send(const std::string& payload, const std::string& cmd, const std::string& progress = "") {
+    void send(const std::string& payload, const std::string& cmd,
+              const std::string& progress = "") {
         std::string count = std::to_string(text::charCount(text::foldHalfWidth(payload)));
         std::string t = kKey + "$#$" + count + "$#$Dev9$#$" + payload + "$#$" + cmd;
         if (!progress.empty()) t += "$#$" + progress;
@@ -63,8 +64,11 @@ protected:
     }
     std::vector<std::vector<std::string>> rows() {
         std::vector<std::vector<std::string>> out;
-        store::SqliteCursor c = db.query("SELECT Date,time,user,tiaoma,beizhu FROM tiaoma ORDER BY id");
-        while (c.step()) out.push_back({c.columnText(0), c.columnText(1), c.columnText(2), c.columnText(3), c.columnText(4)});
+        store::SqliteCursor c =
+            db.query("SELECT Date,time,user,tiaoma,beizhu FROM tiaoma ORDER BY id");
+        while (c.step())
+            out.push_back({c.columnText(0), c.columnText(1), c.columnText(2), c.columnText(3),
+                           c.columnText(4)});
         return out;
     }
 
@@ -84,7 +88,7 @@ protected:
 TEST_F(HandlerOnRealStore, AddDeleteUploadAndChanges) {
     send("A'1", "add");
     send("A'1", "add");
-    send(gbk("输入条码点击搜索或添加") + "B2", "add");   // the input placeholder is cleaned off
+    send(gbk("输入条码点击搜索或添加") + "B2", "add");  // the input placeholder is cleaned off
     send("A'1", "del");
     send("('20250101','08:00:00','x','U1','r'),", "upload_alldata", "1/2");
     send("('20250101','08:00:01','x','U2','')", "upload_alldata", "ov3r");

@@ -21,8 +21,11 @@ TEST(PortChoice, FromWantedPortUpwards) {
         {"zero is one digit too", 0, {}, true, 111},
         {"ports in use are skipped", 115, {{115, B::InUse}, {116, B::InUse}}, true, 117},
         {"privileged port moves up by 10000", 115, {{115, B::NeedsPrivilege}}, true, 10115},
-        {"in use after the privilege move", 115,
-         {{115, B::NeedsPrivilege}, {10115, B::InUse}}, true, 10116},
+        {"in use after the privilege move",
+         115,
+         {{115, B::NeedsPrivilege}, {10115, B::InUse}},
+         true,
+         10116},
         {"other failure is reported", 2000, {{2000, B::Failed}}, false, 2000},
         {"running out of ports is reported", 65535, {{65535, B::InUse}}, false, 65535},
     };

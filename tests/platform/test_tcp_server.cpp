@@ -28,11 +28,13 @@ protected:
     }
 
     void SetUp() override {
-        QObject::connect(&server, &TcpServer::clientConnected, [this](const std::string& a) { connected.push_back(a); });
-        QObject::connect(&server, &TcpServer::dataArrived, [this](const std::string& a, const std::string& b) {
-            arrivals.emplace_back(a, b);
-        });
-        QObject::connect(&server, &TcpServer::clientLeft, [this](const std::string& a) { left.push_back(a); });
+        QObject::connect(&server, &TcpServer::clientConnected,
+                         [this](const std::string& a) { connected.push_back(a); });
+        QObject::connect(
+            &server, &TcpServer::dataArrived,
+            [this](const std::string& a, const std::string& b) { arrivals.emplace_back(a, b); });
+        QObject::connect(&server, &TcpServer::clientLeft,
+                         [this](const std::string& a) { left.push_back(a); });
         auto choice = server.listen(freePort());
         ASSERT_TRUE(choice.bound) << choice.failure;
         port = choice.port;
@@ -47,7 +49,8 @@ protected:
     // A raw client that reads only when asked; `receiveBuffer` > 0 shrinks its window.
     int rawClient(int receiveBuffer = 0) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -71,7 +74,8 @@ protected:
         (void)QTest::qWaitFor(
             [&] {
                 ssize_t n;
-                while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) got.append(buf, static_cast<size_t>(n));
+                while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                    got.append(buf, static_cast<size_t>(n));
                 return got.size() >= want;
             },
             ms);
@@ -99,7 +103,7 @@ TEST_F(TcpServerTest, EventsCarryTheSenderAddressAndOneReadIsOnePacket) {
     EXPECT_EQ(arrivals[0], std::make_pair(address, packet));
     server.send(address, "loginin", 1);
     EXPECT_EQ(drain(fd, 7, 3000), "loginin");
-    server.send("10.9.9.9:1", "nobody", 1);   // unknown address: ignored
+    server.send("10.9.9.9:1", "nobody", 1);  // unknown address: ignored
     ::close(fd);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !left.empty(); }, 3000));
     EXPECT_EQ(left, std::vector<std::string>{address});
@@ -126,12 +130,12 @@ TEST_F(TcpServerTest, ReplyNotTakenWithinItsWaitIsDroppedWithoutBlocking) {
     // More than the kernel takes for a peer that does not read.
     const std::string blob(16 << 20, 'b');
     server.send(address, blob, 5);
-    server.send(address, "second", 1);   // queued behind the blob
+    server.send(address, "second", 1);  // queued behind the blob
     // The event loop keeps running while the peer does not read.
     bool timerRan = false;
     QTimer::singleShot(50, [&] { timerRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 3000));
-    QTest::qWait(1300);                    // "second" is past its wait now
+    QTest::qWait(1300);  // "second" is past its wait now
     server.send(address, "third", 5);
     const std::string got = drain(fd, blob.size() + 5, 20000);
     ASSERT_EQ(got.size(), blob.size() + 5);

@@ -17,7 +17,8 @@ namespace korvel::phone {
 namespace {
 
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -30,7 +31,8 @@ void PhoneConnection::close() {
     fd_ = -1;
 }
 
-bool PhoneConnection::open(const std::string& host, int port, int timeoutMs, const std::string& source) {
+bool PhoneConnection::open(const std::string& host, int port, int timeoutMs,
+                           const std::string& source) {
     close();
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -67,7 +69,8 @@ bool PhoneConnection::open(const std::string& host, int port, int timeoutMs, con
         if (rc != 0) errno = err ? err : ETIMEDOUT;
     }
     if (rc != 0) {
-        error_ = "cannot connect to " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        error_ =
+            "cannot connect to " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
@@ -110,7 +113,8 @@ Received PhoneConnection::receive(int timeoutMs, size_t expectBytes) {
     char buf[65536];
     for (;;) {
         // Once something has come, a reply split over reads is given a short while.
-        int wait = r.bytes.empty() ? remainingMs(deadline) : (expectBytes > r.bytes.size() ? remainingMs(deadline) : 20);
+        int wait = r.bytes.empty() ? remainingMs(deadline)
+                                   : (expectBytes > r.bytes.size() ? remainingMs(deadline) : 20);
         if (!r.bytes.empty() && expectBytes > 0 && r.bytes.size() >= expectBytes) break;
         pollfd p{fd_, POLLIN, 0};
         int ready = ::poll(&p, 1, wait);

@@ -7,7 +7,7 @@ namespace korvel::phone {
 
 struct Received {
     enum Kind { Data, NoReply, Closed } kind = NoReply;
-    std::string bytes;   // what arrived (GBK reply text)
+    std::string bytes;  // what arrived (GBK reply text)
 };
 
 class PhoneConnection {

@@ -120,7 +120,8 @@ LoadResult runLoad(const LoadOptions& o) {
             if (result.error.empty()) result.error = r.error;
         }
     }
-    result.addsPerSecond = result.seconds > 0 ? static_cast<double>(result.successes) / result.seconds : 0;
+    result.addsPerSecond =
+        result.seconds > 0 ? static_cast<double>(result.successes) / result.seconds : 0;
     result.p50Us = percentile(all, 0.50);
     result.p99Us = percentile(all, 0.99);
     return result;

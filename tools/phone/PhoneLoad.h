@@ -14,17 +14,17 @@ struct LoadOptions {
     int phones = 1;
     int adds = 1000;
     int timeoutMs = 5000;
-    std::string tag = "load";   // device ids are tag + phone number; barcodes tag-phone-add
+    std::string tag = "load";  // device ids are tag + phone number; barcodes tag-phone-add
     // Phone p connects from 127.0.0.(2+p) when the receiver is on loopback, so
     // that every phone has its own roster entry as on a real network.
     bool ownSourceAddress = true;
 };
 
 struct LoadResult {
-    bool ok = false;            // every phone connected, registered and was answered
+    bool ok = false;  // every phone connected, registered and was answered
     std::string error;
     long long sent = 0;
-    long long successes = 0;    // replies that were exactly "success"
+    long long successes = 0;  // replies that were exactly "success"
     double seconds = 0;
     double addsPerSecond = 0;
     double p50Us = 0;

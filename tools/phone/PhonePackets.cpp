@@ -17,10 +17,11 @@ std::string dataText(const PhoneIdentity& who, const std::string& payloadUtf8,
                      const std::string& command, const std::optional<std::string>& progress,
                      const std::optional<long>& count) {
     const std::string payload = text::utf8ToGbk(payloadUtf8);
-    const long n = count ? *count : static_cast<long>(text::charCount(text::foldHalfWidth(payload)));
+    const long n =
+        count ? *count : static_cast<long>(text::charCount(text::foldHalfWidth(payload)));
     const std::string pass = who.pass.empty() ? who.key : text::utf8ToGbk(who.pass);
-    std::string t = pass + "$#$" + std::to_string(n) + "$#$" + text::utf8ToGbk(who.device) +
-                    "$#$" + payload + "$#$" + command;
+    std::string t = pass + "$#$" + std::to_string(n) + "$#$" + text::utf8ToGbk(who.device) + "$#$" +
+                    payload + "$#$" + command;
     if (progress) t += "$#$" + text::utf8ToGbk(*progress);
     return t;
 }
@@ -30,7 +31,8 @@ std::optional<std::string> recordValueList(const std::string& record) {
     size_t start = 0;
     for (;;) {
         size_t bar = record.find('|', start);
-        fields.push_back(record.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        fields.push_back(
+            record.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }

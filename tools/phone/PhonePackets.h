@@ -8,9 +8,9 @@
 namespace korvel::phone {
 
 struct PhoneIdentity {
-    std::string key;      // link key (pass and RC4 key)
-    std::string device;   // device id as the phone sends it (UTF-8)
-    std::string pass;     // field 1 when it should differ from the key (UTF-8)
+    std::string key;     // link key (pass and RC4 key)
+    std::string device;  // device id as the phone sends it (UTF-8)
+    std::string pass;    // field 1 when it should differ from the key (UTF-8)
 };
 
 // "check_connect"

@@ -163,9 +163,12 @@ int runLoadCommand(Session& s, const std::vector<std::string>& a) {
     o.key = s.key;
     o.timeoutMs = s.timeoutMs;
     for (size_t i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == "--phones") o.phones = static_cast<int>(toLong(a[i + 1]));
-        else if (a[i] == "--adds") o.adds = static_cast<int>(toLong(a[i + 1]));
-        else if (a[i] == "--tag") o.tag = a[i + 1];
+        if (a[i] == "--phones")
+            o.phones = static_cast<int>(toLong(a[i + 1]));
+        else if (a[i] == "--adds")
+            o.adds = static_cast<int>(toLong(a[i + 1]));
+        else if (a[i] == "--tag")
+            o.tag = a[i + 1];
     }
     if (o.phones < 1 || o.adds < 0) {
         std::fputs(kUsage, stderr);
@@ -211,9 +214,9 @@ int runCommand(Session& s, std::vector<std::string> a) {
         }
         std::vector<std::string> pieces = uploadChunks(lists, chunks);
         for (size_t i = 0; i < pieces.size(); ++i) {
-            const std::string progress = i + 1 == pieces.size()
-                                             ? std::string("ov3r")
-                                             : std::to_string(i + 1) + "/" + std::to_string(pieces.size());
+            const std::string progress = i + 1 == pieces.size() ? std::string("ov3r")
+                                                                : std::to_string(i + 1) + "/" +
+                                                                      std::to_string(pieces.size());
             sendText(s, dataText(who, pieces[i], "upload_alldata", progress, std::nullopt));
         }
     } else if (cmd == "upload-raw") {
@@ -221,7 +224,8 @@ int runCommand(Session& s, std::vector<std::string> a) {
         sendText(s, dataText(who, a[1], "upload_alldata", a[2], takeCount(s)));
     } else if (cmd == "changed") {
         if (!need(1)) return 2;
-        sendText(s, dataText(who, a[1], "upload_changed", a.size() >= 3 ? a[2] : "1/1", takeCount(s)));
+        sendText(s,
+                 dataText(who, a[1], "upload_changed", a.size() >= 3 ? a[2] : "1/1", takeCount(s)));
     } else if (cmd == "data") {
         std::string t;
         for (size_t i = 1; i < a.size(); ++i) t += (i > 1 ? "$#$" : "") + text::utf8ToGbk(a[i]);

@@ -1,8 +1,8 @@
 #include "platform/net/TcpServer.h"
 
 #include <QHostAddress>
-#include <QTcpSocket>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace korvel::platform {
@@ -66,7 +66,8 @@ void TcpServer::onNewConnection() {
         connections_[address] = std::move(c);
         addressOf_[socket] = address;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { onDisconnected(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
             auto it = addressOf_.find(socket);
             if (it == addressOf_.end()) return;
