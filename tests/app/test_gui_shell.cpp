@@ -83,6 +83,14 @@ protected:
         ASSERT_GT(shell->listeningPort(), 0);
     }
 
+    void installFirewallTool(const char* script) {
+        QFile tool(QString::fromStdString((programFolder / "端口放行").string()));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tool.write(script);
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     void writeConfig(const char* section, const char* key, const char* valueUtf8) {
         ASSERT_TRUE(settings::writeIniString(storage / "config.ini", text::utf8ToGbk(section),
                                              text::utf8ToGbk(key), text::utf8ToGbk(valueUtf8)));
@@ -236,12 +244,24 @@ TEST_F(ShellTest, CloseWithQuitEndsWithoutLoginout) {
     EXPECT_FALSE(a->waitFor("loginout", 300));
 }
 
+// The firewall tool is started on the first run only (no storage folder yet).
+TEST_F(ShellTest, FirstRunStartsTheFirewallTool) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first run" : "later run");
+        installFirewallTool("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+        std::filesystem::remove(programFolder / "ran");
+        if (!first) std::filesystem::create_directories(storage);
+        else std::filesystem::remove_all(storage);
+        startAndWait();
+        EXPECT_EQ(waitUntil([&] { return std::filesystem::exists(programFolder / "ran"); }, 1500),
+                  first);
+        shell.reset();
+        window.reset();
+    }
+}
+
 TEST_F(ShellTest, PortChangeStoresThePortAlsoOnCancel) {
-    QFile tool(QString::fromStdString((programFolder / "端口放行").string()));
-    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.write("#!/bin/sh\nexit 0\n");
-    tool.close();
-    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    installFirewallTool("#!/bin/sh\nexit 0\n");
     startAndWait();
     const int before = shell->listeningPort();
 
