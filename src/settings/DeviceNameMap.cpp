@@ -1,5 +1,7 @@
 #include "settings/DeviceNameMap.h"
 
+#include <algorithm>
+
 #include "settings/GbkCase.h"
 #include "text/Gbk.h"
 
@@ -65,6 +67,13 @@ std::string DeviceNameMap::displayName(std::string_view deviceId) const {
 void DeviceNameMap::addDevice(std::string_view deviceId, std::string_view nickname) {
     std::unique_lock lock(mutex_);
     text_ += entry(deviceId, nickname);
+}
+
+bool DeviceNameMap::addDeviceIfMissing(std::string_view deviceId, std::string_view nickname) {
+    const auto ids = deviceIds();
+    if (std::find(ids.begin(), ids.end(), deviceId) != ids.end()) return false;
+    addDevice(deviceId, nickname);
+    return true;
 }
 
 void DeviceNameMap::setNickname(std::string_view deviceId, std::string_view oldNickname,

@@ -32,6 +32,10 @@ public:
     // Appends "id=nickname#*#" (in memory only).
     void addDevice(std::string_view deviceId, std::string_view nickname);
 
+    // A phone seen for the first time joins the map with the name it is shown
+    // by (in memory only); a listed one keeps its entry. True when added.
+    bool addDeviceIfMissing(std::string_view deviceId, std::string_view nickname);
+
     // Replaces every "id=old#*#" by "id=new#*#" (case-sensitive).
     void setNickname(std::string_view deviceId, std::string_view oldNickname,
                      std::string_view newNickname);

@@ -144,6 +144,16 @@ TEST(DeviceNameMap, EditsWorkOnTheText) {
     EXPECT_EQ(map.text(), defaultMapText());
 }
 
+TEST(DeviceNameMap, RegisteringPhoneJoinsOnlyOnce) {
+    DeviceNameMap map(defaultMapText() + "phone1=" + g("仓库") + "#*#");
+    EXPECT_FALSE(map.addDeviceIfMissing("phone1", "phone1"));  // keeps its nickname
+    EXPECT_EQ(map.displayName("phone1"), g("仓库"));
+    // "one1" is the tail of "phone1": the id list, not a text search, decides.
+    EXPECT_TRUE(map.addDeviceIfMissing("one1", "one1"));
+    EXPECT_FALSE(map.addDeviceIfMissing("one1", "one1"));
+    EXPECT_EQ(map.deviceIds().back(), "one1");
+}
+
 TEST(DeviceNameMap, DeviceIdsSkipEmptyPiecesAndSplitOnTerminatorsInNicknames) {
     DeviceNameMap map("a=1#*##*#b#*#c=x#*#y=z#*#");
     EXPECT_EQ(map.deviceIds(), (std::vector<std::string>{"a", "b", "c", "y"}));

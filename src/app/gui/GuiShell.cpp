@@ -205,7 +205,11 @@ std::string GuiShell::displayName(const std::string& deviceId) {
     return state_.deviceNames.displayName(deviceId);
 }
 
-void GuiShell::recordDevice(const link::DeviceConnection&) {}
+// Until the device-name editor exists, a registering phone only joins the map
+// in memory, so later history lines can name it.
+void GuiShell::recordDevice(const link::DeviceConnection& c) {
+    state_.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
+}
 void GuiShell::ensureDeviceEditor() {}
 void GuiShell::deviceLeft(const std::string&) {}
 void GuiShell::reloadDay() { showDay(); }

@@ -48,9 +48,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
         return stored.deviceNames.displayName(id);
     };
     console.onRecordDevice = [&stored](const link::DeviceConnection& c) {
-        const auto ids = stored.deviceNames.deviceIds();
-        if (std::find(ids.begin(), ids.end(), c.deviceId) == ids.end())
-            stored.deviceNames.addDevice(c.deviceId, c.displayName);
+        stored.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
     };
 
     store::SqliteDatabase db;
