@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "store/HistoryStore.h"
@@ -90,6 +91,59 @@ private:
     }
     std::filesystem::path folder_;
 };
+
+// Peak resident memory of this process (VmHWM) in MiB, or -1.
+double peakRssMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+    return -1;
+}
+
+// Starts the peak over from the current resident size; false where the
+// kernel cannot.
+bool resetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// Memory of a 64 MiB upload batch of the smallest records into an empty
+// store: the peak resident size before the batch (with its text built) and
+// after it. Registered first, so that the large history built for the
+// other benchmarks is not yet in the peak.
+void BM_UploadBatch64MiBMemory(benchmark::State& state) {
+    constexpr size_t kBytes = 64u << 20;
+    const std::string row = "(1,1,1,1,1)";
+    std::string batch;
+    batch.reserve(kBytes);
+    batch += row;
+    while (batch.size() + 1 + row.size() <= kBytes) batch.append(",").append(row);
+    const double rows = static_cast<double>((batch.size() + 1) / (row.size() + 1));
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    const std::filesystem::path folder = pattern;
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        SqliteDatabase db;
+        HistoryStore store{db};
+        if (!store.openOrCreate(folder)) state.SkipWithError("open");
+        state.counters["peak_reset"] = resetPeakRss() ? 1 : 0;
+        before = peakRssMiB();
+        if (!store.insertUploadBatch(batch, "dev")) state.SkipWithError("batch");
+        after = peakRssMiB();
+        db.close();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    state.counters["rows"] = rows;
+    state.counters["peak_rss_before_MiB"] = before;
+    state.counters["peak_rss_after_MiB"] = after;
+}
+BENCHMARK(BM_UploadBatch64MiBMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 History& history() {
     static History h;
