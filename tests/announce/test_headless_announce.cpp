@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -164,20 +165,43 @@ TEST(QrCommandWithoutText, DrawsTheConnectionCodeForTheStoredOrGivenPort) {
     const auto storage = std::filesystem::temp_directory_path() /
                          ("korvel-announce-qr-" + std::to_string(::getpid()));
     std::filesystem::create_directories(storage);
-    // [设置] 监听端口=2345, in GBK as the settings file keeps it.
-    std::ofstream(storage / "config.ini", std::ios::binary)
-        << "[\xC9\xE8\xD6\xC3]\r\n\xBC\xE0\xCC\xFD\xB6\xCB\xBF\xDA=2345\r\n";
     const auto picture = storage / "code.bmp";
     const auto local = korvel::announce::listLocalAddresses();
+    // A port held by a running receiver is the port it announces.
+    const int running = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(running, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(running, 1), 0);
+    ASSERT_EQ(::getsockname(running, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int held = ntohs(addr.sin_port);
+    // Port 111 needs privilege on most machines for a normal user: then +10000.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in low{};
+    low.sin_family = AF_INET;
+    low.sin_port = htons(111);
+    const bool lowRefused =
+        ::bind(probe, reinterpret_cast<sockaddr*>(&low), sizeof low) != 0 && errno == EACCES;
+    ::close(probe);
 
     struct Case {
         const char* name;
+        std::string stored;  // [设置] 监听端口
         std::vector<std::string> portArgs;
         int port;
     };
-    const Case cases[] = {{"stored port", {}, 2345}, {"--port", {"--port", "4321"}, 4321}};
+    const Case cases[] = {
+        {"stored port", "2345", {}, 2345},
+        {"--port", "2345", {"--port", "4321"}, 4321},
+        {"one-digit port moves to 111", "5", {}, lowRefused ? 10111 : 111},
+        {"port of the running receiver", std::to_string(held), {}, held},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // In GBK, as the settings file keeps it.
+        std::ofstream(storage / "config.ini", std::ios::binary)
+            << "[\xC9\xE8\xD6\xC3]\r\n\xBC\xE0\xCC\xFD\xB6\xCB\xBF\xDA=" << c.stored << "\r\n";
         std::vector<std::string> args = {"qr",
                                          "--out",
                                          picture.string(),
@@ -190,6 +214,7 @@ TEST(QrCommandWithoutText, DrawsTheConnectionCodeForTheStoredOrGivenPort) {
         EXPECT_EQ(zbarRead(picture),
                   korvel::announce::ConnectionPayload(local, "203.0.113.5", c.port));
     }
+    ::close(running);
     std::filesystem::remove_all(storage);
 }
 

@@ -6,10 +6,15 @@
 #include <cstring>
 #include <fstream>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "announce/CurrentCode.h"
 #include "announce/ServiceAddress.h"
 #include "announce/qr/QrPicture.h"
 #include "announce/qr/TerminalRender.h"
+#include "link/PortChoice.h"
 #include "platform/desktop/StorageFolder.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
@@ -95,6 +100,26 @@ int reportQrError(const qr::QrError& e) {
 
 }  // namespace
 
+// The port the receiver listens on for a wanted port, found the way the receiver
+// finds it (one-digit → 111, no privilege → +10000, taken → next). A port that is
+// taken by the running receiver itself is the answer, so "in use" counts as found.
+int listeningPortFor(int wanted) {
+    const link::PortChoice choice = link::choosePort(wanted, [](int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return link::BindOutcome::Failed;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        const int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+        const int err = errno;
+        ::close(fd);
+        if (r == 0 || err == EADDRINUSE) return link::BindOutcome::Bound;
+        return err == EACCES ? link::BindOutcome::NeedsPrivilege : link::BindOutcome::Failed;
+    });
+    return choice.bound ? choice.port : wanted;
+}
+
 std::optional<std::string> connectionPayloadForQr(const Options& options) {
     // What the receiver announces: its local addresses, the public address the service
     // reports, and the port given by --port or else the stored one.
@@ -105,8 +130,9 @@ std::optional<std::string> connectionPayloadForQr(const Options& options) {
         const auto file = platform::storageFolder(options.storage) / "config.ini";
         const int64_t stored = text::readInt(settings::readIniString(
             file, text::utf8ToGbk("设置"), text::utf8ToGbk("监听端口"), "115"));
-        port = stored >= 1 && stored <= 65535 ? static_cast<int>(stored) : 115;
+        port = stored >= 0 && stored <= 65535 ? static_cast<int>(stored) : 115;
     }
+    port = listeningPortFor(port);
     std::string payload =
         announce::currentConnectionPayload(port, announce::addressEndpoints(*service));
     if (payload == "0") return std::nullopt;  // no address: the receiver draws no code either
