@@ -57,6 +57,8 @@ TEST(HttpFetch, BodyTextRules) {
          "b",
          "a?b"},
         {"empty body", 200, "", ""},
+        {"body at the size limit", 200, std::string(kBodyLimit, 'x'), std::string(kBodyLimit, 'x')},
+        {"body past the size limit fails", 200, std::string(kBodyLimit + 1, 'x'), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,7 +56,11 @@ struct Transfer {
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    auto* t = static_cast<Transfer*>(user);
+    // Returning less than offered ends the transfer as failed: a peer (or a
+    // URL taken from an answer) cannot make us read without end.
+    if (t->body.size() + size * count > kBodyLimit) return 0;
+    t->body.append(data, size * count);
     return size * count;
 }
 
@@ -64,7 +68,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) t->headers.clear();
-    t->headers.append(line);
+    if (t->headers.size() <= kHeaderLimit) t->headers.append(line);  // past it they are dropped anyway
     return size * count;
 }
 

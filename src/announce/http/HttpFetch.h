@@ -7,12 +7,16 @@
 // holds the company CA together with the public ones. Nothing turns
 // verification off.
 //
-// Time-outs: 30 s to connect, 60 s for the whole request.
+// Time-outs: 30 s to connect, 60 s for the whole request. A body larger than
+// kBodyLimit ends the request as failed (callers read short texts).
 // Every function here may run on several threads at once.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace korvel::http {
+
+inline constexpr size_t kBodyLimit = 1 << 20;
 
 enum class Method { Get = 0, Post, Head, Put, Options, Delete, Trace, Connect };
 
