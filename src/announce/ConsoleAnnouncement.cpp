@@ -27,7 +27,7 @@ struct ConsoleCode {
 ConsoleAnnouncement announceOnConsole(std::FILE* stream, std::function<int()> port,
                                       std::string_view serviceUrl, std::function<void()> onFatal) {
     auto holder = std::make_shared<ConsoleCode>(stream, std::move(port), std::move(onFatal));
-    ConsoleAnnouncement result{std::shared_ptr<ConnectionCode>(holder, &holder->code), true};
+    ConsoleAnnouncement result{std::shared_ptr<ConnectionCode>(holder, &holder->code), true, {}};
     holder->code.rebuildConnectionCode();
 
     const auto base = serviceBase(serviceUrl);
@@ -35,8 +35,11 @@ ConsoleAnnouncement announceOnConsole(std::FILE* stream, std::function<int()> po
         result.serviceUrlValid = false;
         return result;
     }
-    startPublicAddressLookup(holder->publicAddress, addressEndpoints(*base), [holder] {
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    result.lookupRunning = running;
+    startPublicAddressLookup(holder->publicAddress, addressEndpoints(*base), [holder, running] {
         holder->code.rebuildConnectionCode();
+        running->store(false);
     }).detach();
     return result;
 }

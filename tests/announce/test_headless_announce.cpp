@@ -55,6 +55,18 @@ public:
         }
         if (errFd_ >= 0) ::close(errFd_);
     }
+    // SIGTERM, then the exit status (-1 when it did not end within `limit`).
+    int stop(std::chrono::seconds limit) {
+        ::kill(pid_, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) return -1;  // the destructor reaps it
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // Reads standard error until `done` holds for what has arrived or `limit` passes.
     template <typename Pred>
     std::string readUntil(Pred done, std::chrono::seconds limit) {
@@ -114,6 +126,33 @@ TEST(HeadlessAnnounce, CodeCarriesThePublicAddressAndTheListeningPort) {
         ASSERT_FALSE(service.requests().empty());
         EXPECT_EQ(service.requests()[0].target, "/api/wanip.php");
     }
+    std::filesystem::remove_all(storage);
+}
+
+TEST(HeadlessAnnounce, StopsAtOnceWhileTheLookupStillWaits) {
+    // A service that takes connections and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const auto storage = std::filesystem::temp_directory_path() /
+                         ("korvel-announce-stop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    {
+        Receiver receiver({"--headless", "--storage", storage.string(), "--port",
+                           std::to_string(closedPort()), "--service-url", url});
+        const std::string err = receiver.readUntil(
+            [](const std::string& t) { return t.find("连接码: ") != std::string::npos; },
+            std::chrono::seconds(30));
+        ASSERT_NE(err.find("连接码: "), std::string::npos) << err;
+        EXPECT_EQ(receiver.stop(std::chrono::seconds(10)), 0);
+    }
+    ::close(silent);
     std::filesystem::remove_all(storage);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "announce/ConsoleAnnouncement.h"
 #include "app/headless/HeadlessConsole.h"
@@ -76,7 +77,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
     // before listening, so no barcode arrives before them. Without a display
     // barcodes are only stored, which is said once when delivery is on.
     std::string noDelivery;
-    const auto desktop = platform::openDesktopDelivery(nullptr, &noDelivery);
+    auto desktop = platform::openDesktopDelivery(nullptr, &noDelivery);
     if (desktop) {
         input::KeystrokeDelivery& delivery = *desktop->delivery;
         delivery.setOptions({stored.delivery.enabled, false, stored.delivery.trailingKeyOn,
@@ -124,6 +125,12 @@ int runHeadless(int argc, char** argv, const Options& options) {
     db.close();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (announcement.lookupRunning && *announcement.lookupRunning) {
+        // The lookup thread still waits on the network and would wake up among
+        // torn-down statics; end here, after putting the keyboard back in order.
+        desktop.reset();
+        std::_Exit(0);
+    }
     return 0;
 }
 
