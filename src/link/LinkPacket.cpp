@@ -1,22 +1,13 @@
 #include "link/LinkPacket.h"
 
 #include "link/LinkTexts.h"
+#include "text/AsciiCase.h"
 #include "text/HalfWidth.h"
 
 namespace korvel::link {
 
-std::string lowerDeviceId(std::string_view gbk) {
-    std::string out(gbk);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (text::isLeadByte(c)) {
-            ++i;
-        } else if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
+// The same rule as the device-name map's, so ids and nicknames keep matching.
+std::string lowerDeviceId(std::string_view gbk) { return text::lowerAscii(gbk); }
 
 std::optional<LinkPacket> parseLinkPacket(std::string_view text) {
     std::vector<std::string> f = text::splitFields(text, kSeparator);

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "settings/GbkCase.h"
+#include "text/AsciiCase.h"
 
 namespace korvel::settings {
 
@@ -23,8 +23,8 @@ void resyncRows(std::vector<DeviceRow>& rows, const DeviceNameMap& map) {
 NicknameEdit beginNicknameEdit(const DeviceNameMap& map, std::string_view rowDeviceId) {
     while (!rowDeviceId.empty() && rowDeviceId.front() == ' ') rowDeviceId.remove_prefix(1);
     NicknameEdit edit;
-    edit.deviceId = lowerAscii(rowDeviceId);
-    edit.oldNickname = lowerAscii(map.displayName(edit.deviceId));
+    edit.deviceId = text::lowerAscii(rowDeviceId);
+    edit.oldNickname = text::lowerAscii(map.displayName(edit.deviceId));
     return edit;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/GbkCase.h"
+#include "text/AsciiCase.h"
 #include "text/Gbk.h"
 
 namespace korvel::settings {
@@ -54,7 +54,7 @@ void DeviceNameMap::setText(std::string text) {
 }
 
 std::string DeviceNameMap::displayName(std::string_view deviceId) const {
-    const std::string key = lowerAscii(deviceId) + "=";
+    const std::string key = text::lowerAscii(deviceId) + "=";
     std::shared_lock lock(mutex_);
     const std::size_t found = text_.find(key);
     if (found == std::string::npos) return std::string(deviceId);

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "settings/GbkCase.h"
+#include "text/AsciiCase.h"
 #include "text/HalfWidth.h"
 
 namespace korvel::settings {
@@ -97,7 +97,7 @@ std::optional<SectionSpan> findSection(std::string_view content, const std::vect
                                        std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionName(textOf(content, lines[i]));
-        if (!name || !equalsIgnoringAsciiCase(*name, section)) continue;
+        if (!name || !text::equalsIgnoringAsciiCase(*name, section)) continue;
         std::size_t j = i + 1;
         while (j < lines.size() && !sectionName(textOf(content, lines[j]))) ++j;
         return SectionSpan{i, j};
@@ -109,7 +109,7 @@ std::optional<std::size_t> findKey(std::string_view content, const std::vector<L
                                    const SectionSpan& span, std::string_view key) {
     for (std::size_t i = span.header + 1; i < span.endLine; ++i) {
         const auto k = keyLine(textOf(content, lines[i]));
-        if (k && equalsIgnoringAsciiCase(k->name, key)) return i;
+        if (k && text::equalsIgnoringAsciiCase(k->name, key)) return i;
     }
     return std::nullopt;
 }

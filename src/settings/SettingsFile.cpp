@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/KeyTable.h"
-#include "settings/GbkCase.h"
+#include "text/AsciiCase.h"
 #include "settings/IniFile.h"
 #include "settings/NameCodec.h"
 #include "text/Gbk.h"
@@ -157,7 +157,7 @@ void SettingsFile::readAll() {
     state_.port = toInt(text::readInt(read(k.port)));
 
     // 10
-    std::string map = lowerAscii(decodeMap(read(k.deviceNames)));
+    std::string map = text::lowerAscii(decodeMap(read(k.deviceNames)));
     if (map.size() < 18) {
         writeIniString(file_, k.deviceNames.section, k.deviceNames.key, kDefaultEncodedMap);
         map = defaultMapText();
@@ -218,7 +218,7 @@ bool SettingsFile::writeOne(WriteName name) {
         case WriteName::port:
             return write(k.port, std::to_string(state_.port));
         case WriteName::deviceNames:
-            return write(k.deviceNames, encodeMap(lowerAscii(state_.deviceNames.text())));
+            return write(k.deviceNames, encodeMap(text::lowerAscii(state_.deviceNames.text())));
         case WriteName::scannedCheckOpen:
             return write(k.scannedCheck, k.open);
         case WriteName::scannedCheckClosed:

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::settings {
+namespace korvel::text {
 
 // Single-byte capitals A-Z to small letters; two-byte characters unchanged.
 std::string lowerAscii(std::string_view gbk);
@@ -12,4 +12,4 @@ std::string lowerAscii(std::string_view gbk);
 // Equal when the texts differ at most in the case of single-byte ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-}  // namespace korvel::settings
+}  // namespace korvel::text
