@@ -6,6 +6,7 @@ PortChoice choosePort(int wanted, const std::function<BindOutcome(int)>& tryBind
                       const std::function<std::string()>& failureText) {
     PortChoice c;
     int port = std::to_string(wanted).size() < 2 ? 111 : wanted;
+    c.port = port;  // named in the failure when the search cannot even start
     while (port >= 1 && port <= 65535) {
         c.port = port;
         switch (tryBind(port)) {

@@ -156,6 +156,31 @@ TEST_F(TcpServerTest, PortInUseMovesOnAndTheSamePortStays) {
     EXPECT_EQ(again.port, choice.port);
 }
 
+TEST_F(TcpServerTest, PortChangeKeepsClientsAndAFailedChangeKeepsTheOldPort) {
+    int phone = rawClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.size() == 1; }, 2000));
+    const int old = port;
+
+    auto moved = server.listen(freePort());
+    ASSERT_TRUE(moved.bound) << moved.failure;
+    EXPECT_NE(server.port(), old);
+    // The phone connected before the change is still served.
+    server.send(connected[0], "loginin", 1);
+    EXPECT_EQ(drain(phone, 7, 2000), "loginin");
+    ::close(phone);
+
+    // No port from 65535 up can be bound: the program stays reachable.
+    QTcpServer holder;  // when 65535 is taken already, by anyone, the same holds
+    holder.listen(QHostAddress::AnyIPv4, 65535);
+    const int before = server.port();
+    auto failed = server.listen(65535);
+    EXPECT_FALSE(failed.bound);
+    EXPECT_EQ(failed.port, 65535);
+    EXPECT_FALSE(failed.failure.empty());
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(server.port(), before);
+}
+
 TEST_F(TcpServerTest, ShutdownFlushesRepliesAndClosesEveryClient) {
     int a = rawClient();
     int b = rawClient();

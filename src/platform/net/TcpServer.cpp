@@ -14,9 +14,7 @@ std::string senderAddress(const QTcpSocket& socket) {
     return QHostAddress(ip).toString().toStdString() + ":" + std::to_string(socket.peerPort());
 }
 
-TcpServer::TcpServer(QObject* parent) : QObject(parent) {
-    connect(&server_, &QTcpServer::newConnection, this, &TcpServer::onNewConnection);
-}
+TcpServer::TcpServer(QObject* parent) : QObject(parent) {}
 
 TcpServer::~TcpServer() {
     for (auto& [socket, address] : addressOf_) {
@@ -27,19 +25,27 @@ TcpServer::~TcpServer() {
 }
 
 link::PortChoice TcpServer::listen(int wanted) {
-    if (server_.isListening() && server_.serverPort() == wanted) {
+    const int current = port();
+    if (current && current == wanted) {
         link::PortChoice same;
         same.bound = true;
         same.port = wanted;
         return same;
     }
-    server_.close();
-    return link::choosePort(
+    // The new port is bound before the old one is let go, so a change that
+    // finds no port leaves the program reachable where it was.
+    auto next = std::make_unique<QTcpServer>();
+    bool keepCurrent = false;
+    link::PortChoice choice = link::choosePort(
         wanted,
-        [this](int port) {
-            if (server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
+        [&](int port) {
+            if (port == current) {
+                keepCurrent = true;
                 return link::BindOutcome::Bound;
-            switch (server_.serverError()) {
+            }
+            if (next->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
+                return link::BindOutcome::Bound;
+            switch (next->serverError()) {
                 case QAbstractSocket::AddressInUseError:
                     return link::BindOutcome::InUse;
                 case QAbstractSocket::SocketAccessError:
@@ -48,11 +54,17 @@ link::PortChoice TcpServer::listen(int wanted) {
                     return link::BindOutcome::Failed;
             }
         },
-        [this] { return server_.errorString().toStdString(); });
+        [&] { return next->errorString().toStdString(); });
+    if (choice.bound && !keepCurrent) {
+        server_ = std::move(next);
+        connect(server_.get(), &QTcpServer::newConnection, this, &TcpServer::onNewConnection);
+    }
+    return choice;
 }
 
 void TcpServer::onNewConnection() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(this);  // clients outlive a listening socket replaced by a port change
         std::string address = senderAddress(*socket);
         if (address.empty() || connections_.count(address)) {
             socket->abort();
@@ -156,7 +168,7 @@ std::vector<std::string> TcpServer::clients() const {
 }
 
 void TcpServer::shutdown(int waitMs, std::function<void()> done) {
-    server_.close();
+    if (server_) server_->close();
     shutdownDone_ = std::move(done);
     std::vector<std::string> addresses = clients();
     for (const std::string& a : addresses)

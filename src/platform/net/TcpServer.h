@@ -33,11 +33,12 @@ public:
     // Listens on the first port from `wanted` that can be bound (a one-digit
     // port starts at 111; in use: next port; needs privilege: port + 10000).
     // Listening already on the result does nothing; a new port replaces the
-    // old listening socket (connected clients stay). The result says which port
+    // old listening socket (connected clients stay); when no port can be
+    // bound the old listening socket stays. The result says which port
     // or why none could be bound.
     link::PortChoice listen(int wanted);
-    bool isListening() const { return server_.isListening(); }
-    int port() const { return server_.isListening() ? server_.serverPort() : 0; }
+    bool isListening() const { return server_ && server_->isListening(); }
+    int port() const { return isListening() ? server_->serverPort() : 0; }
 
     void send(const std::string& address, const std::string& bytes, int waitSeconds) override;
     void disconnect(const std::string& address) override;
@@ -74,7 +75,7 @@ private:
     Connection* find(const std::string& address);
     void checkShutdownDone();
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     std::unordered_map<std::string, std::unique_ptr<Connection>> connections_;
     std::unordered_map<QTcpSocket*, std::string> addressOf_;
     std::function<void()> shutdownDone_;
