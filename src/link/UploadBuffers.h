@@ -1,7 +1,8 @@
 #pragma once
 // The upload buffer of every sending phone: upload_alldata chunks are collected
 // per sender address until the last chunk arrives. A buffer that would grow past
-// its cap is abandoned: the rest of that upload is taken and thrown away.
+// its cap, or past what all buffers together may hold, is abandoned: the rest
+// of that upload is taken and thrown away.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -11,8 +12,10 @@ namespace korvel::link {
 class UploadBuffers {
 public:
     static constexpr size_t kDefaultCap = size_t{64} << 20;  // 64 MiB per sender
+    static constexpr size_t kSendersAtCap = 4;                // all together: 4 caps
 
-    explicit UploadBuffers(size_t cap = kDefaultCap) : cap_(cap) {}
+    explicit UploadBuffers(size_t cap = kDefaultCap)
+        : cap_(cap), totalCap_(cap * kSendersAtCap) {}
 
     enum class Append { Kept, Abandoned };
     // Appends a chunk for `sender`. Abandoned: this chunk overflowed the cap
@@ -27,9 +30,10 @@ public:
     Finished finish(const std::string& sender);
 
     // The sender left: its buffer goes.
-    void drop(const std::string& sender) { buffers_.erase(sender); }
+    void drop(const std::string& sender);
 
     size_t bufferedBytes(const std::string& sender) const;
+    size_t totalBytes() const { return total_; }
 
 private:
     struct Buffer {
@@ -37,6 +41,8 @@ private:
         bool abandoned = false;
     };
     size_t cap_;
+    size_t totalCap_;
+    size_t total_ = 0;
     std::unordered_map<std::string, Buffer> buffers_;
 };
 
