@@ -94,7 +94,8 @@ TEST_F(HeadlessLink, RejectedPacketShapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPhone phone(korvel.port());
-        EXPECT_EQ(phone.askText(c.gbkText, kQuietMs), c.reply);
+        // A reply or a close is waited for as long as it takes; silence only briefly.
+        EXPECT_EQ(phone.askText(c.gbkText, c.reply == "(no reply)" ? kQuietMs : 3000), c.reply);
         if (c.closed) {
             EXPECT_TRUE(phone.waitClosed());
         } else {
