@@ -21,10 +21,17 @@ struct Sent {
     int wait;
 };
 
+// Effects of every fake in the order they happened, where a test needs the order.
+std::vector<std::string>* gTrace = nullptr;
+void trace(const std::string& event) {
+    if (gTrace) gTrace->push_back(event);
+}
+
 struct FakeTransport : LinkTransport {
     std::vector<Sent> sent;
     std::vector<std::string> disconnected;
     void send(const std::string& a, const std::string& t, int w) override {
+        trace("send " + t);
         sent.push_back({a, t, w});
     }
     void disconnect(const std::string& a) override { disconnected.push_back(a); }
@@ -38,10 +45,19 @@ struct FakeHost : LinkHost {
     std::map<std::string, std::string> nicknames;
     int editorEnsured = 0, reloads = 0;
 
-    void appendHistory(const std::string& l) override { history.push_back(l); }
+    void appendHistory(const std::string& l) override {
+        trace("history");
+        history.push_back(l);
+    }
     void setStatus(int part, const std::string& t) override { status[part].push_back(t); }
-    void setClipboard(const std::string& t) override { clipboard.push_back(t); }
-    void deliver(const std::string& b) override { delivered.push_back(b); }
+    void setClipboard(const std::string& t) override {
+        trace("clipboard " + t);
+        clipboard.push_back(t);
+    }
+    void deliver(const std::string& b) override {
+        trace("deliver " + b);
+        delivered.push_back(b);
+    }
     std::string displayName(const std::string& id) override {
         auto it = nicknames.find(id);
         return it == nicknames.end() ? id : it->second;
@@ -68,6 +84,7 @@ struct FakeStore : LinkStore {
     bool insertRecord(const std::string& d, const std::string& t, const std::string& u,
                       std::string& b, const std::string&) override {
         if (failInsert) return false;
+        trace("insert " + b);
         log.push_back("insert " + b);
         rows.push_back({d, t, u, b});
         return true;
@@ -105,6 +122,8 @@ protected:
     FixedClock clock;
     DeviceRoster roster;
     LinkHandler handler{LinkOptions{kKey, true, 64}, transport, host, store, clock, roster};
+
+    void TearDown() override { gTrace = nullptr; }
 
     void sendText(const std::string& gbkText, const std::string& from = kPhone) {
         handler.onDataArrived(from, encodePacket(gbkText, kKey));
@@ -177,6 +196,8 @@ TEST_F(LinkHandlerTest, PacketShapesInOrder) {
 }
 
 TEST_F(LinkHandlerTest, AddStoresShowsCopiesDeliversAndAnswers) {
+    std::vector<std::string> order;
+    gTrace = &order;
     host.nicknames["phone1"] = gbk("仓库");
     // "６９０ＡＢＣ" in full-width forms, six characters.
     sendData("\xA3\xB6\xA3\xB9\xA3\xB0\xA3\xC1\xA3\xC2\xA3\xC3", "add", "", kPhone, 6);
@@ -191,6 +212,9 @@ TEST_F(LinkHandlerTest, AddStoresShowsCopiesDeliversAndAnswers) {
     EXPECT_EQ(replies(), Replies{"success"});
     // Clearing part 1 of the status bar is the first effect of a good packet.
     EXPECT_EQ(host.status[1], Replies{""});
+    // The paste needs the clipboard set before delivery; the phone hears last.
+    EXPECT_EQ(order, (Replies{"insert 690ABC", "clipboard 690ABC", "history", "deliver 690ABC",
+                              "send success"}));
 
     handler.setShowSourceDevice(false);
     sendData("6901234567890");
