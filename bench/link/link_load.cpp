@@ -28,6 +28,7 @@
 #include "phone/PhoneLoad.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
+#include "support/FreePort.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -36,18 +37,6 @@ using namespace korvel::phone;
 namespace {
 
 const std::string kKey = "Kv7#q2Lx";
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -62,7 +51,7 @@ struct Receiver {
     fs::path err;
 
     bool start(const std::string& korvel, const fs::path& storage) {
-        port = freePort();
+        port = korvel::testsupport::freeLoopbackPort();
         err = storage.parent_path() / "korvel.err";
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);

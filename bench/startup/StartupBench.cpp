@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/FreePort.h"
 
 extern char** environ;
 
@@ -31,20 +32,6 @@ using Clock = std::chrono::system_clock;
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
         .count();
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
 }
 
 long residentKb(pid_t pid) {
@@ -73,7 +60,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         const std::string ready = (folder / "ready").string();
         const std::string storage = (folder / "store").string();
-        const std::string port = std::to_string(freePort());
+        const std::string port = std::to_string(korvel::testsupport::freeLoopbackPort());
         std::vector<std::string> args = {KORVEL_BIN, "--storage", storage, "--port", port,
                                          "--service-url", "http://127.0.0.1:9"};
         std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KORVEL_READY_FILE=" + ready,

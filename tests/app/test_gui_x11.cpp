@@ -19,6 +19,7 @@
 #include "x11/ChildProcess.h"
 #include "x11/X11TestSupport.h"
 #include "x11/XSession.h"
+#include "support/FreePort.h"
 
 namespace korvel {
 namespace {
@@ -27,21 +28,6 @@ using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::Sink;
 using testing::XSession;
-
-// A port nothing listens on right now (the system picks it).
-int freePortNumber() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
     XSession session;
@@ -55,7 +41,7 @@ TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
     set("同步条码", "真");
     set("模拟回车", "真");  // Enter after each code: the sink writes one line per code
 
-    const int port = freePortNumber();
+    const int port = korvel::testsupport::freeLoopbackPort();
     ASSERT_GT(port, 0);
     const std::string ready = (folder / "ready").string();
     std::vector<std::string> env = session.env();

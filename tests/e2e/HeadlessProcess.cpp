@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include "support/FreePort.h"
 
 extern char** environ;
 
@@ -70,20 +71,6 @@ std::filesystem::path makeTempFolder(const std::string& tag) {
     return made ? std::filesystem::path(made) : std::filesystem::path();
 }
 
-int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
@@ -125,7 +112,7 @@ HeadlessProcess::~HeadlessProcess() {
 }
 
 bool HeadlessProcess::start(const std::vector<std::string>& extra, int port) {
-    port_ = port ? port : freeLoopbackPort();
+    port_ = port ? port : korvel::testsupport::freeLoopbackPort();
     tag_ = "korvel";
     std::vector<std::string> args{"--headless", "--storage", storage_.string(), "--port",
                                   std::to_string(port_)};

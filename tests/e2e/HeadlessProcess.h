@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/FreePort.h"
+
 namespace korvel::e2e {
 
+using testsupport::freeLoopbackPort;
+
 std::filesystem::path makeTempFolder(const std::string& tag);
-int freeLoopbackPort();
 std::string readFile(const std::filesystem::path& file);
 
 // Runs `program args...` to its end (bounded); stdout captured.

@@ -15,6 +15,7 @@
 #include "text/Gbk.h"
 #include "x11/X11TestSupport.h"
 #include "x11/XSession.h"
+#include "support/FreePort.h"
 
 namespace korvel {
 namespace {
@@ -23,18 +24,6 @@ using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::Sink;
 using testing::XSession;
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool listening(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -79,7 +68,7 @@ TEST(HeadlessDelivery, PhoneBarcodesAreTypedIntoTheFocusedFieldOfAnotherProgram)
     std::filesystem::create_directories(storage);
     writeGbk(storage + "/config.ini",
              "[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
-    const int port = freePort();
+    const int port = korvel::testsupport::freeLoopbackPort();
     const std::string keymapBefore = session.keymapSnapshot();
     ChildProcess korvel(
         {KORVEL_BIN, "--headless", "--storage", storage, "--port", std::to_string(port)},
@@ -128,7 +117,7 @@ TEST(HeadlessDelivery, WithoutADisplayBarcodesAreStoredAndThatIsSaidOnce) {
     const std::string storage = folder + "/store";
     std::filesystem::create_directories(storage);
     writeGbk(storage + "/config.ini", "[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n");
-    const int port = freePort();
+    const int port = korvel::testsupport::freeLoopbackPort();
     const std::string err = folder + "/korvel.err";
     ChildProcess korvel({"sh", "-c",
                          std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
