@@ -1,6 +1,8 @@
 // Delivery with the X11 backend into a real text field of another program.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+
 #include <thread>
 
 #include "input/KeystrokeDelivery.h"
@@ -95,6 +97,26 @@ TEST_P(X11Delivery, NormalDeliveryPastesEachBarcodeIntoTheFocusedField) {
     EXPECT_EQ(sink.waitLines(kCodes.size() * kRepeats, 30), expectedLines());
     EXPECT_EQ(session.waitKeymap(keymapBefore, 5), keymapBefore);
     EXPECT_GE(clipboard->servedCount(), kCodes.size() * kRepeats);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_P(X11Delivery, NormalDeliveryPastesWithCapsLockOn) {
+    // Caps Lock must not make the paste Ctrl+Shift+V, which fields do not take as a paste.
+    Sink sink(session, folder + "/caps.txt", "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), sink.window()));
+    ASSERT_TRUE(platform::activate(session.display(), sink.window(), 5s).isOk());
+    Display* d = session.display();
+    XkbLockModifiers(d, XkbUseCoreKbd, LockMask, LockMask);
+    XSync(d, False);
+
+    delivery->setOptions(DeliveryOptions{true, false, true, 13});
+    delivery->setClipboard("Ab-1");
+    delivery->deliver("Ab-1");
+    ASSERT_TRUE(delivery->waitIdle(20s));
+    EXPECT_EQ(sink.waitLines(1, 10), std::vector<std::string>{"Ab-1"});
+    XkbLockModifiers(d, XkbUseCoreKbd, LockMask, 0);
+    XSync(d, False);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

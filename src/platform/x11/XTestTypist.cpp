@@ -186,7 +186,11 @@ input::Outcome XTestTypist::type(std::span<const KeyAction> actions) {
                 continue;
             }
             Resolved r;
-            if (resolve(ks, group, locked, r) && (!r.shift || haveShift)) {
+            // A key press (Ctrl+V, Enter, arrows) is the key itself: Caps Lock
+            // must not turn it into a shifted one (Ctrl+Shift+V pastes "special").
+            const bool keyPress = actions[end].kind != KeyAction::Kind::Tap;
+            if (resolve(ks, group, keyPress ? 0 : locked, r) && (!r.shift || haveShift)) {
+                if (keyPress) r.shift = false;
                 resolved[ks] = r;
                 continue;
             }
