@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "link/LinkCodec.h"
 #include "platform/desktop/SingleInstance.h"
+#include "settings/LinkKey.h"
 
 using namespace korvel;
 using test::waitUntil;
@@ -68,8 +71,9 @@ protected:
         QProcessEnvironment e = env;
         e.insert("KORVEL_READY_FILE", readyFile);
         p.setProcessEnvironment(e);
+        port = test::freePort();
         p.start(KORVEL_BIN, {"--storage", dir.filePath("store"), "--port",
-                             QString::number(test::freePort()), "--service-url",
+                             QString::number(port), "--service-url",
                              "http://127.0.0.1:9"});
         return p.waitForStarted(5000) &&
                waitUntil([&] { return QFile::exists(readyFile); }, 15000);
@@ -77,6 +81,7 @@ protected:
     QTemporaryDir dir;
     QProcessEnvironment env;
     QProcess first, second;
+    int port = 0;
 };
 
 TEST_F(ProgramInstances, SecondStartEndsWithZeroAndTheFirstStays) {
@@ -87,6 +92,28 @@ TEST_F(ProgramInstances, SecondStartEndsWithZeroAndTheFirstStays) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ProgramInstances, TerminateSignalSendsLoginOutAndEndsWithZero) {
+    ASSERT_TRUE(startReady(first, dir.filePath("ready1")));
+    QTcpSocket phone;
+    phone.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    ASSERT_TRUE(phone.waitForConnected(5000));
+    phone.write(QByteArray::fromStdString(
+        link::encodePacket("check_connect$#$phone9$#$62", std::string(settings::kDefaultLinkKey))));
+    ASSERT_TRUE(phone.waitForReadyRead(5000));
+    EXPECT_EQ(phone.readAll(), "loginin");
+
+    first.terminate();  // SIGTERM, as at logout
+    QByteArray heard;
+    waitUntil([&] {
+        if (phone.waitForReadyRead(50)) heard += phone.readAll();
+        return heard.contains("loginout");
+    }, 10000);
+    EXPECT_EQ(heard, "loginout");
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(ProgramInstances, LockOfAKilledProgramIsTakenOver) {

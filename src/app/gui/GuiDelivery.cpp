@@ -34,12 +34,14 @@ void GuiShell::openDelivery() {
     });
     // Home picked a window: both boxes show it (not stored).
     delivery_->onOptionsChanged([this](const input::DeliveryOptions& options) {
+        ++capturesInFlight_;
         QMetaObject::invokeMethod(
             this,
             [this, options] {
                 DeliveryPanel* panel = window_.deliveryPanel();
                 panel->enhancedBox()->setChecked(options.enhanced);
                 panel->enableBox()->setChecked(options.enabled);
+                --capturesInFlight_;
             },
             Qt::QueuedConnection);
     });
@@ -64,8 +66,15 @@ void GuiShell::setClipboard(const std::string& text) {
 
 void GuiShell::deliver(const std::string& barcode) {
     if (!delivery_) return;
-    syncDeliveryOptions();
+    // A barcode right after a Home press goes to the picked window, not by paste.
+    if (capturesInFlight_ == 0) syncDeliveryOptions();
     delivery_->deliver(barcode);
+}
+
+void GuiShell::shutDownDelivery() {
+    delivery_.reset();
+    clipboard_.reset();
+    keyboard_.reset();
 }
 
 void GuiShell::release() {

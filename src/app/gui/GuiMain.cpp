@@ -10,6 +10,7 @@
 #include "announce/ServiceAddress.h"
 #include "announce/http/HttpFetch.h"
 #include "app/gui/GuiShell.h"
+#include "platform/desktop/SignalWatcher.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/UpdateCheck.h"
@@ -71,11 +72,22 @@ int runGui(int argc, char** argv, const Options& options) {
 
     GuiShell shell(config, window, dialogs);
     QObject::connect(&shell, &GuiShell::serverReady, &app, [] { markReady(); });
+    // Logout, kill or Ctrl+C end the program like "退出" answered Yes: phones
+    // hear "loginout" and the keyboard is given back.
+    platform::SignalWatcher stopSignals;
+    bool stopping = false;
+    QObject::connect(&stopSignals, &platform::SignalWatcher::stopRequested, &shell, [&](int) {
+        if (stopping) return;
+        stopping = true;
+        shell.release();
+        shell.exitBroadcast();
+    });
     shell.start();
 
     const int code = app.exec();
     if (!shell.startupThreadsDone()) {
         // A start-up thread still waits on the network; nothing of it is needed now.
+        shell.shutDownDelivery();
         std::fflush(stdout);
         std::_Exit(code);
     }

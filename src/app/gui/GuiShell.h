@@ -88,6 +88,9 @@ public:
     bool deliveryReady() const { return delivery_ != nullptr; }
     // The window-destroy step: the database connection and the hot key go.
     void release();
+    // Ends typing and gives the keyboard back as it was (spare keycodes
+    // unbound), for an end that skips destructors.
+    void shutDownDelivery();
 
     // Menu and click handlers (public for tests).
     void fetchAll();
@@ -166,6 +169,9 @@ private:
     std::unique_ptr<platform::X11Keyboard> keyboard_;
     std::unique_ptr<platform::X11Clipboard> clipboard_;
     std::unique_ptr<input::KeystrokeDelivery> delivery_;  // after both: goes first
+    // Home picks told by delivery whose ticks the panel does not show yet: until
+    // then delivery's own options are newer than the panel's.
+    std::atomic<int> capturesInFlight_{0};
     std::atomic<bool> serverStarted_{false};
     std::atomic<bool> databaseOpen_{false};
     std::atomic<int> threadsRunning_{0};

@@ -7,7 +7,7 @@
 
 #include "announce/ConsoleAnnouncement.h"
 #include "app/headless/HeadlessConsole.h"
-#include "app/headless/SignalWatcher.h"
+#include "platform/desktop/SignalWatcher.h"
 #include "link/DeviceRoster.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
@@ -27,7 +27,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     HeadlessConsole console(stdout, stderr);
-    SignalWatcher stopSignals;
+    platform::SignalWatcher stopSignals;
     if (!stopSignals.ok()) console.report("错误: ", link::gbk("无法接收停止信号"));
 
     const std::filesystem::path folder = platform::storageFolder(options.storage);
@@ -114,7 +114,7 @@ int runHeadless(int argc, char** argv, const Options& options) {
         console.report("错误: ", link::gbk("服务地址无效：" + options.serviceUrl));
 
     bool stopping = false;
-    QObject::connect(&stopSignals, &SignalWatcher::stopRequested, &app, [&](int) {
+    QObject::connect(&stopSignals, &platform::SignalWatcher::stopRequested, &app, [&](int) {
         if (stopping) return;
         stopping = true;
         roster.broadcastLoginOut(server);

@@ -5,7 +5,7 @@
 
 class QSocketNotifier;
 
-namespace korvel::app {
+namespace korvel::platform {
 
 class SignalWatcher : public QObject {
     Q_OBJECT
@@ -21,4 +21,4 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-}  // namespace korvel::app
+}  // namespace korvel::platform

@@ -1,4 +1,4 @@
-#include "app/headless/SignalWatcher.h"
+#include "platform/desktop/SignalWatcher.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-namespace korvel::app {
+namespace korvel::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -49,4 +49,4 @@ SignalWatcher::~SignalWatcher() {
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-}  // namespace korvel::app
+}  // namespace korvel::platform
