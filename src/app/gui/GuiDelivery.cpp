@@ -9,6 +9,7 @@
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtText.h"
+#include "app/gui/StatusStrip.h"
 #include "input/KeystrokeDelivery.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Keyboard.h"
@@ -29,8 +30,13 @@ void GuiShell::openDelivery() {
     clipboard_ = platform::X11Clipboard::open(nullptr, &error);
     if (!clipboard_) std::fprintf(stderr, "korvel: clipboard: %s\n", error.c_str());
     delivery_ = std::make_unique<input::KeystrokeDelivery>(*keyboard_, clipboard_.get());
-    delivery_->onError([](const std::string& message) {
+    // A barcode that could not be typed is still stored and shown; the user
+    // learns why in the status bar (this runs on the delivery thread).
+    delivery_->onError([this](const std::string& message) {
         std::fprintf(stderr, "korvel: delivery: %s\n", message.c_str());
+        const QString text = QStringLiteral("键盘输出失败：") + QString::fromStdString(message);
+        QMetaObject::invokeMethod(
+            this, [this, text] { window_.status()->setPart(1, text); }, Qt::QueuedConnection);
     });
     // Home picked a window: both boxes show it (not stored).
     delivery_->onOptionsChanged([this](const input::DeliveryOptions& options) {
