@@ -17,7 +17,7 @@ struct UrlParts {
 // starts with "https" (any case) and 80 otherwise.
 UrlParts parseUrl(std::string_view url);
 
-// The address handed to the transfer library, built from the parts so that the
+// The address handed to the transfer library, rebuilt from the parsed pieces so the
 // rules above decide, not the library's own parser: scheme://host:port/path.
 std::string transferUrl(const UrlParts& parts);
 
