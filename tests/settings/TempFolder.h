@@ -1,5 +1,5 @@
 #pragma once
-// A fresh folder under the system temp folder, removed with everything in it.
+// Temp folders and whole-file bytes for the settings tests.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -7,27 +7,11 @@
 #include <iterator>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace korvel::settings::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "korvel-settings-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -14,30 +14,13 @@
 #include "store/SqliteDatabase.h"
 #include "store/StoreUi.h"
 #include "text/Gbk.h"
+#include "support/TempFolder.h"
 
 namespace korvel::store::testing {
 
 inline std::string gbk(const char* utf8) { return text::utf8ToGbk(utf8); }
 
-// A fresh folder per test, so tests can run in parallel.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-store-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 class FakeUi : public StoreUi {
 public:
