@@ -24,10 +24,18 @@ QString SingleInstance::defaultName() {
     return QStringLiteral("korvel-") + user;
 }
 
-QString SingleInstance::lockPath() const {
+// Both live in the user's runtime folder (private to the user), not in the
+// shared temporary folder.
+static QString runtimeFile(const QString& fileName) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
-    return QDir(dir).filePath(name_ + QStringLiteral(".lock"));
+    return QDir(dir).filePath(fileName);
+}
+
+QString SingleInstance::lockPath() const { return runtimeFile(name_ + QStringLiteral(".lock")); }
+
+QString SingleInstance::socketPath() const {
+    return runtimeFile(name_ + QStringLiteral(".socket"));
 }
 
 bool SingleInstance::acquire() {
@@ -40,8 +48,8 @@ bool SingleInstance::acquire() {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket left behind by a crashed run is ours to remove.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) {
+    QLocalServer::removeServer(socketPath());
+    if (!server_->listen(socketPath())) {
         // Later starts cannot reach us; we still are the one instance.
         qWarning("single instance: cannot listen on %s: %s", qPrintable(name_),
                  qPrintable(server_->errorString()));
@@ -67,7 +75,7 @@ bool SingleInstance::acquire() {
 
 bool SingleInstance::notifyRunning(int timeoutMs) const {
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(kRequest);
     if (!socket.waitForBytesWritten(timeoutMs)) return false;

@@ -29,6 +29,7 @@ public:
     static QString defaultName();
 
     QString lockPath() const;
+    QString socketPath() const;
 
 signals:
     // A later start asked this instance to come forward (on this object's thread).
