@@ -18,6 +18,7 @@
 #include "announce/ConnectionPayload.h"
 #include "announce/LocalAddresses.h"
 #include "http/FakeHttpServer.h"
+#include "support/TempFolder.h"
 
 #ifndef KORVEL_BINARY
 #error "KORVEL_BINARY must name the korvel program"
@@ -99,14 +100,16 @@ bool accepts(int port) {
     return ok;
 }
 
+// The fake service: the first endpoint names 203.0.113.5.
+std::string publicAddressIs203(const SeenRequest& r) {
+    return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
+                                        : FakeHttpServer::answer(404, "");
+}
+
 TEST(HeadlessAnnounce, CodeCarriesThePublicAddressAndTheListeningPort) {
-    FakeHttpServer service([](const SeenRequest& r) {
-        return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
-                                            : FakeHttpServer::answer(404, "");
-    });
-    const auto storage = std::filesystem::temp_directory_path() /
-                         ("korvel-announce-e2e-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
+    FakeHttpServer service(publicAddressIs203);
+    const korvel::testsupport::TempFolder folder("korvel-announce-e2e");
+    const auto& storage = folder.path();
     const int port = closedPort();
 
     const std::string payload = korvel::announce::ConnectionPayload(
@@ -126,7 +129,6 @@ TEST(HeadlessAnnounce, CodeCarriesThePublicAddressAndTheListeningPort) {
         ASSERT_FALSE(service.requests().empty());
         EXPECT_EQ(service.requests()[0].target, "/api/wanip.php");
     }
-    std::filesystem::remove_all(storage);
 }
 
 TEST(HeadlessAnnounce, StopsAtOnceWhileTheLookupStillWaits) {
@@ -140,9 +142,8 @@ TEST(HeadlessAnnounce, StopsAtOnceWhileTheLookupStillWaits) {
     ASSERT_EQ(::listen(silent, 8), 0);
     ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    const auto storage = std::filesystem::temp_directory_path() /
-                         ("korvel-announce-stop-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
+    const korvel::testsupport::TempFolder folder("korvel-announce-stop");
+    const auto& storage = folder.path();
     {
         Receiver receiver({"--headless", "--storage", storage.string(), "--port",
                            std::to_string(closedPort()), "--service-url", url});
@@ -153,7 +154,6 @@ TEST(HeadlessAnnounce, StopsAtOnceWhileTheLookupStillWaits) {
         EXPECT_EQ(receiver.stop(std::chrono::seconds(10)), 0);
     }
     ::close(silent);
-    std::filesystem::remove_all(storage);
 }
 
 }  // namespace
@@ -197,13 +197,9 @@ std::string zbarRead(const std::filesystem::path& picture) {
 }
 
 TEST(QrCommandWithoutText, DrawsTheConnectionCodeForTheStoredOrGivenPort) {
-    FakeHttpServer service([](const SeenRequest& r) {
-        return r.target == "/api/wanip.php" ? FakeHttpServer::answer(200, "203.0.113.5")
-                                            : FakeHttpServer::answer(404, "");
-    });
-    const auto storage = std::filesystem::temp_directory_path() /
-                         ("korvel-announce-qr-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
+    FakeHttpServer service(publicAddressIs203);
+    const korvel::testsupport::TempFolder folder("korvel-announce-qr");
+    const auto& storage = folder.path();
     const auto picture = storage / "code.bmp";
     const auto local = korvel::announce::listLocalAddresses();
     // A port held by a running receiver is the port it announces.
@@ -254,7 +250,6 @@ TEST(QrCommandWithoutText, DrawsTheConnectionCodeForTheStoredOrGivenPort) {
                   korvel::announce::ConnectionPayload(local, "203.0.113.5", c.port));
     }
     ::close(running);
-    std::filesystem::remove_all(storage);
 }
 
 }  // namespace
