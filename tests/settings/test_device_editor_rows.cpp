@@ -5,6 +5,7 @@
 
 #include "settings/DeviceEditorRows.h"
 #include "text/Gbk.h"
+#include "settings/SettingsTestSupport.h"
 
 namespace korvel::settings {
 
@@ -15,7 +16,7 @@ void PrintTo(const DeviceRow& r, std::ostream* os) {
 
 namespace {
 
-std::string g(const char* utf8) { return text::utf8ToGbk(utf8); }
+using testing::g;
 
 TEST(DeviceEditorRows, DefaultMapGivesTwoRowsWithoutAddresses) {
     std::vector<DeviceRow> rows;

@@ -8,11 +8,12 @@
 #include "settings/DeviceNameMap.h"
 #include "settings/NameCodec.h"
 #include "text/Gbk.h"
+#include "settings/SettingsTestSupport.h"
 
 namespace korvel::settings {
 namespace {
 
-std::string g(const char* utf8) { return text::utf8ToGbk(utf8); }
+using testing::g;
 
 TEST(NameCodec, AlphabetHoldsEveryLetterAndDigitOnce) {
     const std::set<char> distinct(kNameCodecAlphabet.begin(), kNameCodecAlphabet.end());

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "settings/IniFile.h"
-#include "settings/TempFolder.h"
+#include "settings/SettingsTestSupport.h"
 #include "text/Gbk.h"
 
 namespace korvel::settings {
@@ -15,7 +15,7 @@ using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
-std::string g(const char* utf8) { return text::utf8ToGbk(utf8); }
+using testing::g;
 
 class IniFileTest : public ::testing::Test {
 protected:

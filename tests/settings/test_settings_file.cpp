@@ -8,7 +8,7 @@
 #include "settings/IniFile.h"
 #include "settings/NameCodec.h"
 #include "settings/SettingsFile.h"
-#include "settings/TempFolder.h"
+#include "settings/SettingsTestSupport.h"
 #include "text/Gbk.h"
 
 namespace korvel::settings {
@@ -19,7 +19,7 @@ using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
-std::string g(const char* utf8) { return text::utf8ToGbk(utf8); }
+using testing::g;
 
 // Records what the settings do to the window, in order (UTF-8 for readable failures).
 class FakePanels : public SettingsPanels {

@@ -1,5 +1,5 @@
 #pragma once
-// Temp folders and whole-file bytes for the settings tests.
+// Temp folders, whole-file bytes and GBK literals for the settings tests.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,10 +8,14 @@
 #include <string>
 
 #include "support/TempFolder.h"
+#include "text/Gbk.h"
 
 namespace korvel::settings::testing {
 
 using testsupport::TempFolder;
+
+// GBK bytes of a UTF-8 literal, as the settings file and the map hold text.
+inline std::string g(const char* utf8) { return text::utf8ToGbk(utf8); }
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
