@@ -113,7 +113,7 @@ std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& ta
 }
 
 // The insert alone, as the receiver does it for one add: HistoryStore on an
-// existing file (so with synchronous=OFF), one record per call.
+// existing file (write-ahead log, synchronous NORMAL), one record per call.
 double insertP50Us(const fs::path& storage, int count) {
     {
         korvel::store::SqliteDatabase db;
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     const double insertUs = insertP50Us(root / "insert-only", 5000);
     std::printf("%-28s p50_us=%.1f\n", "HistoryStore insert alone", insertUs);
 
-    // A new database file keeps SQLite's default synchronous mode for its first run.
+    // The first run on a new storage folder: the file is made during the run.
     {
         Receiver k;
         if (!k.start(korvel, storage)) {
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         ok &= run(k, db, "new file, 1 phone", 1, adds1, "fresh");
         ok &= k.stop() == 0;
     }
-    // An existing file is opened with synchronous=OFF. Where the two ends run
+    // Later runs on the existing file. Where the two ends run
     // matters on a virtual machine: waking an idle second CPU costs more than
     // the whole add, so each placement is measured with its own echo floor.
     const int cpus = static_cast<int>(std::thread::hardware_concurrency());

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
@@ -192,17 +194,30 @@ void BM_Search(benchmark::State& state) {
 }
 BENCHMARK(BM_Search)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_DeleteNewestMatching(benchmark::State& state) {
+// A phone deletes what it scanned lately: records among the newest 10,000,
+// each deleted once, in scattered order.
+void BM_DeleteRecent(benchmark::State& state) {
     History& h = history();
-    uint64_t i = 7;
+    std::vector<std::pair<std::string, std::string>> recent;
+    {
+        SqliteCursor c = h.db.query("select user,tiaoma from tiaoma order by id desc limit 10000");
+        while (c.step()) recent.emplace_back(c.columnText(0), c.columnText(1));
+    }
+    size_t i = 0;
     for (auto _ : state) {
-        // A record of the history, as a phone deletes one it sent earlier.
-        i = (i + 7919) % kRecords;
-        if (!h.store.deleteNewestMatching(deviceText(static_cast<int>(i)), barcodeText(i)))
-            state.SkipWithError("delete");
+        i = (i + 7919) % recent.size();
+        if (!h.store.deleteNewestMatching(recent[i].first, recent[i].second)) state.SkipWithError("delete");
     }
 }
-BENCHMARK(BM_DeleteNewestMatching)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteRecent)->Unit(benchmark::kMicrosecond)->Iterations(1000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The worst case: a barcode the device never sent, so every row is looked at.
+void BM_DeleteAbsent(benchmark::State& state) {
+    History& h = history();
+    for (auto _ : state)
+        if (!h.store.deleteNewestMatching(deviceText(3), "no-such-barcode")) state.SkipWithError("delete");
+}
+BENCHMARK(BM_DeleteAbsent)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_UploadBatch100k(benchmark::State& state) {
     History& h = history();

@@ -127,6 +127,15 @@ ReadResult readWholeFile(const fs::path& file, std::string& out) {
     return in.bad() ? ReadResult::failed : ReadResult::ok;
 }
 
+// Whether the user lets the file be changed. Replacing it only needs the
+// folder to be writable, so this is asked of the file itself; a file without
+// any write bit counts as read-only even for a user whom access() lets write
+// anything, as a read-only file stops every writer on Windows.
+bool isWritable(const fs::path& file, const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -236,7 +245,8 @@ bool writeIniString(const fs::path& file, std::string_view section, std::string_
             return false;  // never replace a file we could not read
         case ReadResult::ok: {
             struct stat st {};
-            if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+            if (::stat(target.c_str(), &st) != 0 || !isWritable(target, st)) return false;
+            mode = st.st_mode & 07777;
             break;
         }
         case ReadResult::missing:

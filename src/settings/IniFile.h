@@ -26,8 +26,9 @@ std::string readIniString(const std::filesystem::path& file, std::string_view se
 // the file (and its folder). Every other line stays byte for byte, and new lines
 // take the file's own line end (CR LF for a new file). The file is replaced
 // atomically, so a failed write leaves the old file whole. False when the file
-// cannot be written, or when a name or the value would break the file's structure
-// (a line break anywhere, "=" or a leading "[" or ";" in the key, "]" in the section).
+// cannot be written (a read-only file included: it is never replaced), or when a
+// name or the value would break the file's structure (a line break anywhere, "="
+// or a leading "[" or ";" in the key, "]" in the section).
 bool writeIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
 

@@ -19,10 +19,17 @@ constexpr const char* kCreateTiaoma =
     "tiaoma text NOT NULL DEFAULT '',beizhu text NOT NULL DEFAULT '');";
 constexpr const char* kCreateConfig =
     "Create table config(id integer PRIMARY KEY,com_name text unique,com_status text,com_value text);";
-// The day view reads by date; deletes look a device's barcode up.
+// The day view reads by date. A delete walks the device's records from the
+// newest down, reading the barcodes from the index alone: a phone deletes what
+// it scanned lately, found at once, and the worst case reads one device's
+// part of the index. New records only ever land at the end of their day and
+// of their device, so both indexes cost little to keep up; an index on
+// (user, tiaoma), which earlier versions made, took random barcodes and made
+// every bulk upload three times slower.
 constexpr const char* kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS tiaoma_date ON tiaoma(Date);"
-    "CREATE INDEX IF NOT EXISTS tiaoma_user_code ON tiaoma(user,tiaoma);";
+    "CREATE INDEX IF NOT EXISTS tiaoma_user_id ON tiaoma(user,id,tiaoma);"
+    "DROP INDEX IF EXISTS tiaoma_user_code;";
 constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";  // KiB
 constexpr const char* kInsert = "insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,?)";
 
@@ -146,6 +153,8 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     if (!db_.tableExists("tiaoma")) db_.exec(kCreateTiaoma);
     if (!db_.tableExists("config")) db_.exec(kCreateConfig);
     db_.exec(kCreateIndexes);
+    const std::string fallback = db_.journalFallback();
+    if (!fallback.empty() && ui_) ui_->showNotice(texts::journalFallback() + fallback);
     return true;
 }
 
@@ -191,22 +200,25 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
         reportBatchFailure(db_.lastError());
         return false;
     }
-    auto fail = [this](const std::string& error) {
+    // Progress is shown only for two records or more; a single record leaves
+    // part 1 as it was, even when it fails.
+    const size_t n = reader.rowCount();
+    const bool showProgress = ui_ && n >= 2;
+    auto fail = [this, showProgress](const std::string& error) {
         db_.exec("ROLLBACK TO korvel_upload; RELEASE korvel_upload");
-        if (ui_) ui_->setStatusPart1(std::string());
+        if (showProgress) ui_->setStatusPart1(std::string());
         reportBatchFailure(error);
         return false;
     };
     SqliteCursor insert = db_.query(kInsert);
     if (!insert.isValid()) return fail(db_.lastError());
-    const size_t n = reader.rowCount();
     const std::string progressHead = texts::addingRecords() + deviceId + texts::addingSeparator();
     std::string total = std::to_string(n);
     total.insert(total.begin(), '/');
     UploadLiteralRow row;
     std::string buffer;
     for (size_t i = 1; i <= n; ++i) {
-        if (ui_ && (i == 1 || i % kRowsPerStatus == 0 || i == n))
+        if (showProgress && (i == 1 || i % kRowsPerStatus == 0 || i == n))
             ui_->setStatusPart1(progressHead + std::to_string(i) + total);
         if (!reader.next(row)) return fail(reader.error());
         bool bound = true;

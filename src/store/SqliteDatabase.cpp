@@ -32,6 +32,7 @@ bool bindTextParameters(SqliteCursor& cursor, sqlite3_stmt* stmt, const std::vec
 }  // namespace
 
 SqliteDatabase::~SqliteDatabase() {
+    dropCachedStatements();
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -65,18 +66,50 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
     const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return failOpen(handle, rc);
     db_ = handle;
-    if (!existed) return true;
-    if (execUtf8("PRAGMA synchronous = OFF")) return true;
-    keepCurrentError();
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
+    useCrashSafeJournal();
+    return true;
+}
+
+// A write-ahead log with synchronous NORMAL keeps the file consistent after a
+// crash or power loss (at most the last commits are lost) and needs no
+// journal file per write. Where the log cannot be had (another program holds
+// the file in rollback mode, the folder refuses the log files) the rollback
+// journal stays, fully synchronous, and the reason is kept for the caller.
+void SqliteDatabase::useCrashSafeJournal() {
+    journalFallback_.clear();
+    std::string mode;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (text) mode = text;
+    }
+    std::string why = currentError();
+    sqlite3_finalize(stmt);
+    if (mode == "wal") {
+        execUtf8("PRAGMA synchronous = NORMAL");
+        return;
+    }
+    execUtf8("PRAGMA synchronous = FULL");
+    if (why.empty()) why = text::utf8ToGbk("journal mode " + (mode.empty() ? std::string("unknown") : mode));
+    journalFallback_ = why;
+}
+
+bool SqliteDatabase::usesWriteAheadLog() const {
+    auto guard = lock();
+    return db_ != nullptr && journalFallback_.empty();
+}
+
+std::string SqliteDatabase::journalFallback() const {
+    auto guard = lock();
+    return journalFallback_;
 }
 
 bool SqliteDatabase::close() {
     auto guard = lock();
     ownError_.clear();
     if (!db_) return false;
+    dropCachedStatements();
     if (sqlite3_close(db_) != SQLITE_OK) {
         // A cursor still holds a statement; the connection stays usable.
         keepCurrentError();
@@ -111,31 +144,31 @@ bool SqliteDatabase::exec(std::string_view gbkSql, const std::vector<std::string
     ownError_.clear();
     if (!db_) return false;
     const std::string sql = toUtf8(gbkSql);
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
-        keepCurrentError();
+    sqlite3_stmt* stmt = cachedStatement(sql);
+    if (!stmt) return false;
+    // Back to a clean state whatever happens below, ready for the next run.
+    struct Rewind {
+        sqlite3_stmt* stmt;
+        ~Rewind() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } rewind{stmt};
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<int>(gbkParams.size()) != expected) {
+        ownError_ = "the statement takes " + std::to_string(expected) + " parameters, " +
+                    std::to_string(gbkParams.size()) + " given";
         return false;
     }
-    SqliteCursor cursor(stmt, this);
-    // Parameters belong to one statement; a second one in the text is refused
-    // rather than run without them.
-    if (tail != nullptr && *tail != '\0') {
-        sqlite3_stmt* next = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
-        if (rc != SQLITE_OK) keepCurrentError();
-        sqlite3_finalize(next);
-        if (rc != SQLITE_OK) return false;
-        if (next != nullptr) {
-            ownError_ = "a statement with parameters must stand alone";
+    for (size_t i = 0; i < gbkParams.size(); ++i) {
+        const std::string value = toUtf8(gbkParams[i]);
+        // A null pointer would bind NULL; an empty value is an empty text.
+        if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, value.c_str(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK) {
+            keepCurrentError();
             return false;
         }
     }
-    if (!stmt) {
-        ownError_ = "the text holds no statement";
-        return false;
-    }
-    if (!bindTextParameters(cursor, stmt, gbkParams, ownError_)) return false;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) return true;
@@ -144,6 +177,45 @@ bool SqliteDatabase::exec(std::string_view gbkSql, const std::vector<std::string
             return false;
         }
     }
+}
+
+// Statements with parameters are the program's own few, run again and again
+// (every received barcode is one insert): each is prepared once per connection.
+sqlite3_stmt* SqliteDatabase::cachedStatement(const std::string& utf8Sql) {
+    auto it = statements_.find(utf8Sql);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, utf8Sql.c_str(), static_cast<int>(utf8Sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           &tail) != SQLITE_OK) {
+        keepCurrentError();
+        return nullptr;
+    }
+    if (!stmt) {
+        ownError_ = "the text holds no statement";
+        return nullptr;
+    }
+    // Parameters belong to one statement; a second one in the text is refused
+    // rather than run without them.
+    if (tail != nullptr && *tail != '\0') {
+        sqlite3_stmt* next = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
+        if (rc != SQLITE_OK) keepCurrentError();
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next != nullptr) {
+            sqlite3_finalize(stmt);
+            if (rc == SQLITE_OK) ownError_ = "a statement with parameters must stand alone";
+            return nullptr;
+        }
+    }
+    if (statements_.size() >= kCachedStatements) dropCachedStatements();
+    statements_.emplace(utf8Sql, stmt);
+    return stmt;
+}
+
+void SqliteDatabase::dropCachedStatements() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
 }
 
 bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view table) {

@@ -12,11 +12,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/SqliteCursor.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace korvel::store {
 
@@ -30,11 +32,17 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     // Opens the file at `path`, creating it first when `create` is set and it
-    // is missing. An existing file is opened with "PRAGMA synchronous = OFF".
+    // is missing. Every file runs with a write-ahead log and synchronous
+    // NORMAL; where the log cannot be used the open still succeeds, with the
+    // rollback journal fully synchronous, and journalFallback() says why.
     // This SQLite cannot encipher, so only the empty key is accepted.
     bool open(const std::string& path, const std::string& key, bool create);
     bool close();
     bool isOpen() const;
+    // True while the open file runs with its write-ahead log.
+    bool usesWriteAheadLog() const;
+    // Why the last open kept the rollback journal (GBK); empty when it did not.
+    std::string journalFallback() const;
 
     // Runs every statement of the text; true when all ran without error.
     bool exec(std::string_view gbkSql);
@@ -71,6 +79,9 @@ private:
     friend class SqliteCursor;
 
     bool execUtf8(const std::string& utf8Sql);
+    void useCrashSafeJournal();
+    sqlite3_stmt* cachedStatement(const std::string& utf8Sql);
+    void dropCachedStatements();
     void keepCurrentError();
     std::string currentError() const;
 
@@ -79,6 +90,9 @@ private:
     // An error the layer itself found, or SQLite's message saved before a
     // rollback would overwrite it (GBK). Cleared by every call.
     std::string ownError_;
+    std::string journalFallback_;
+    static constexpr size_t kCachedStatements = 32;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::atomic<StoreUi*> ui_{nullptr};
 };
 

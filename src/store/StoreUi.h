@@ -22,6 +22,10 @@ public:
         (void)icon;
     }
 
+    // A note the user should see once, without a box to close (status bar,
+    // console).
+    virtual void showNotice(const std::string& gbkText) { (void)gbkText; }
+
     // Lets the UI handle pending events in the middle of long database work.
     // May be called from any thread that uses the database; an implementation
     // acts only when called on the UI thread.

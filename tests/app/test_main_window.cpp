@@ -14,9 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "GuiTestSupport.h"
+#include "app/gui/AboutWindow.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/StatusStrip.h"
@@ -63,8 +65,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
         EXPECT_EQ(tops[m]->text(), menus[m].title);
         QStringList seen;
         for (QAction* a : tops[m]->menu()->actions())
-            seen << (a->isSeparator() ? QStringLiteral("-")
-                                      : (a->isCheckable() ? QStringLiteral("*") : QString()) + a->text());
+            seen << (a->isSeparator()
+                         ? QStringLiteral("-")
+                         : (a->isCheckable() ? QStringLiteral("*") : QString()) + a->text());
         EXPECT_EQ(seen, menus[m].items);
     }
 }
@@ -108,6 +111,30 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlaces) {
     QStringList labels;
     for (int i = 0; i < keys->count(); ++i) labels << keys->itemText(i);
     EXPECT_EQ(labels, (QStringList{"回车键", "Tab键", "上键", "下键", "左键", "右键"}));
+}
+
+TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
+    app::AboutWindow about(QStringLiteral("http://service.test/"), dialogs, window.get());
+    EXPECT_EQ(about.size(), QSize(312, 130));
+    const struct {
+        const char* name;
+        QRect place;
+    } controls[] = {
+        {"编辑框1", {40, 19, 207, 41}},
+        {"图片框1", {207, 6, 60, 60}},
+        {"超级链接框2", {0, 67, 288, 20}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = about.findChild<QWidget*>(QString::fromUtf8(c.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), c.place);
+    }
+    // All three contact lines show within their small box.
+    about.show();
+    auto* lines = about.findChild<QTextEdit*>(QStringLiteral("编辑框1"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_LE(lines->document()->size().height(), lines->viewport()->height());
 }
 
 TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
@@ -237,7 +264,8 @@ TEST_F(MainWindowTest, RealExitBoxDefaultsToNo) {
         defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
         box->defaultButton()->click();
     });
-    EXPECT_FALSE(real.yesNo(QStringLiteral("确认退出"), QStringLiteral("?"), app::BoxIcon::Question));
+    EXPECT_FALSE(
+        real.yesNo(QStringLiteral("确认退出"), QStringLiteral("?"), app::BoxIcon::Question));
     EXPECT_TRUE(defaultIsNo);
 }
 

@@ -95,6 +95,35 @@ TEST(HttpFetch, NothingListeningGivesEmptyText) {
 
 TEST(HttpFetch, InvalidPortFailsWithoutConnecting) {
     EXPECT_EQ(fetchText("http://127.0.0.1:99999/"), "");
+    FakeHttpServer server(fixed(200, "reached"));
+    const std::string port = std::to_string(server.port());
+    for (const std::string& url :
+         {"http://127.0.0.1:" + port + "x?q=1", "http://127.0.0.1:" + port + "x/p",
+          "http://127.0.0.1:x" + port}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(fetchText(url), "");
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpFetch, QueryAfterThePortAndSpacesInThePathReachTheServer) {
+    FakeHttpServer server(fixed(200, "reached"));
+    const struct {
+        std::string url;
+        const char* target;  // as the server saw it
+    } cases[] = {
+        {server.baseUrl() + "?x=1", "/?x=1"},
+        {server.baseUrl() + "/a b/c?d e=f", "/a%20b/c?d%20e=f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t before = server.requests().size();
+        EXPECT_EQ(fetchText(c.url), "reached");
+        const auto seen = server.requests();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().target, c.target);
+        EXPECT_EQ(seen.back().header("Referer"), c.url);
+    }
 }
 
 TEST(HttpFetch, ResponseHeadersKeptUpTo5000Bytes) {

@@ -30,6 +30,13 @@ const UrlCase kCases[] = {
     {"http://example.com:/p", "example.com", 80, "/p", false},
     {"http://example.com:80x/p", "example.com", 0, "/p", false},
     {"http://example.com:70000/p", "example.com", 0, "/p", false},
+    // A query right after the host or port.
+    {"http://h:8080?x=1", "h", 8080, "/?x=1", false},
+    {"HTTPS://H.Example?Q=A/b", "h.example", 443, "/?Q=A/b", true},
+    {"http://h:80x?x=1", "h", 0, "/?x=1", false},
+    {"http://h:?x=1", "h", 80, "/?x=1", false},
+    // The path is kept as given, a space included; the transfer encodes it.
+    {"http://h/a b?c d", "h", 80, "/a b?c d", false},
 };
 
 TEST(UrlParts, SplitsHostPortPathAndScheme) {
@@ -44,8 +51,25 @@ TEST(UrlParts, SplitsHostPortPathAndScheme) {
 }
 
 TEST(UrlParts, TransferUrlIsBuiltFromTheParts) {
-    EXPECT_EQ(transferUrl(parseUrl("HTTPS://Example.COM/Path")), "https://example.com:443/Path");
-    EXPECT_EQ(transferUrl(parseUrl("example.com:8080")), "http://example.com:8080/");
+    const struct {
+        const char* url;
+        const char* transfer;
+    } cases[] = {
+        {"HTTPS://Example.COM/Path", "https://example.com:443/Path"},
+        {"example.com:8080", "http://example.com:8080/"},
+        {"http://h:8080?x=1", "http://h:8080/?x=1"},
+        {"http://h/a b?c d", "http://h:80/a%20b?c%20d"},
+        // Already encoded stays as it is; reserved characters keep their meaning.
+        {"http://h/a%20b/c?d=e&f=%2F#g", "http://h:80/a%20b/c?d=e&f=%2F#g"},
+        // Control characters (a line break would end the request line) and bytes
+        // beyond ASCII (GBK text) travel as their bytes' codes.
+        {"http://h/x\r\n\tHost: y", "http://h:80/x%0D%0A%09Host:%20y"},
+        {"http://h/\xB2\xE2\x7F", "http://h:80/%B2%E2%7F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(transferUrl(parseUrl(c.url)), c.transfer);
+    }
 }
 
 }  // namespace

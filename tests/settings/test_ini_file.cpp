@@ -160,6 +160,48 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(temp.path() / "dir.ini"));
 }
 
+TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas) {
+    using P = fs::perms;
+    const std::string before = "[s]\r\nk=v\r\n";
+    struct Case {
+        const char* name;
+        P perms;
+        std::string section, key;
+        bool written;
+    } cases[] = {
+        {"read-only for everyone, key changed", P::owner_read | P::group_read | P::others_read, "s",
+         "k", false},
+        {"read-only for everyone, key added", P::owner_read | P::group_read | P::others_read, "s",
+         "new", false},
+        {"owner may only read, section added", P::owner_read, "t", "k", false},
+        {"read and execute only", P::owner_read | P::owner_exec | P::group_read | P::group_exec,
+         "s", "k", false},
+        {"owner may write", P::owner_read | P::owner_write, "s", "k", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        writeBytes(file, before);
+        fs::permissions(file, c.perms);
+        EXPECT_EQ(writeIniString(file, c.section, c.key, "changed"), c.written);
+        EXPECT_EQ(readBytes(file) == before, !c.written);
+        EXPECT_EQ(fs::status(file).permissions(), c.perms);
+        // A refused write leaves no temporary file beside it either.
+        for (const auto& e : fs::directory_iterator(temp.path()))
+            EXPECT_EQ(e.path().filename(), "config.ini");
+    }
+}
+
+TEST_F(IniFileTest, ReadOnlyTargetOfASymbolicLinkIsLeftAsItWas) {
+    const fs::path real = temp.path() / "real.ini";
+    writeBytes(real, "[s]\nk=old\n");
+    fs::permissions(real, fs::perms::owner_read);
+    fs::create_symlink(real, file);
+    EXPECT_FALSE(writeIniString(file, "s", "k", "new"));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readBytes(real), "[s]\nk=old\n");
+}
+
 TEST_F(IniFileTest, WriteThroughSymbolicLinkKeepsTheLink) {
     const fs::path real = temp.path() / "real.ini";
     writeBytes(real, "[s]\nk=old\n");

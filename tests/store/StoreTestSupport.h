@@ -31,6 +31,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<Message> messages;
     std::vector<std::string> marked;
+    std::vector<std::string> notices;
     int eventPasses = 0;
     bool panelVisible = false;
     std::function<void()> onEvents;  // runs inside processEvents, as a re-entrant UI would
@@ -43,6 +44,7 @@ public:
         ++eventPasses;
         if (onEvents) onEvents();
     }
+    void showNotice(const std::string& gbkText) override { notices.push_back(gbkText); }
     bool scannedCheckVisible() override { return panelVisible; }
     void markScanned(const std::string& gbkBarcode) override { marked.push_back(gbkBarcode); }
 };

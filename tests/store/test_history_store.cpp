@@ -3,6 +3,7 @@
 
 #include "StoreTestSupport.h"
 #include "store/BarcodeCleaning.h"
+#include "store/StoreTexts.h"
 
 namespace korvel::store::testing {
 namespace {
@@ -26,7 +27,7 @@ TEST(HistoryStoreOpen, FirstStartCreatesFoldersFileAndBothTables) {
               "'',tiaoma text NOT NULL DEFAULT '',beizhu text NOT NULL DEFAULT '')");
 }
 
-TEST(HistoryStoreOpen, ReopenKeepsRecordsAndRunsTheSynchronousPragma) {
+TEST(HistoryStoreOpen, ReopenKeepsRecordsAndDropsTheOldLookupIndex) {
     TempFolder folder;
     {
         SqliteDatabase db;
@@ -34,14 +35,45 @@ TEST(HistoryStoreOpen, ReopenKeepsRecordsAndRunsTheSynchronousPragma) {
         ASSERT_TRUE(store.openOrCreate(folder.path()));
         std::string code = "123";
         ASSERT_TRUE(store.insertRecord("20260101", "08:00:00", "dev", code, ""));
+        // Earlier versions kept this index; it slowed every bulk upload.
+        ASSERT_TRUE(db.exec("CREATE INDEX tiaoma_user_code ON tiaoma(user,tiaoma)"));
     }
     SqliteDatabase db;
-    HistoryStore store(db);
+    FakeUi ui;
+    HistoryStore store(db, &ui);
     ASSERT_TRUE(store.openOrCreate(folder.path()));
     EXPECT_EQ(store.countRecords(), 1);
-    SqliteCursor c = db.query("PRAGMA synchronous");
-    ASSERT_TRUE(c.step());
-    EXPECT_EQ(c.columnText(0), "0");
+    EXPECT_TRUE(ui.notices.empty());
+    auto indexes = rawRows(HistoryStore::databasePath(folder.path()),
+                           "select name from sqlite_master where type='index' and tbl_name='tiaoma' order by name");
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[0][0], "tiaoma_date");
+    EXPECT_EQ(indexes[1][0], "tiaoma_user_id");
+}
+
+TEST(HistoryStoreOpen, AJournalFallbackIsToldOnce) {
+    TempFolder folder;
+    const auto file = HistoryStore::databasePath(folder.path());
+    {
+        SqliteDatabase db;
+        HistoryStore store(db);
+        ASSERT_TRUE(store.openOrCreate(folder.path()));
+        ASSERT_TRUE(db.exec("PRAGMA journal_mode = DELETE"));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; select count(*) from tiaoma;", nullptr, nullptr, nullptr), SQLITE_OK);
+    SqliteDatabase db;
+    FakeUi ui;
+    HistoryStore store(db, &ui);
+    ASSERT_TRUE(store.openOrCreate(folder.path()));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(ui.notices.size(), 1u);
+    EXPECT_EQ(ui.notices[0].rfind(texts::journalFallback(), 0), 0u);
+    std::string code = "456";
+    EXPECT_TRUE(store.insertRecord("20260101", "08:00:00", "dev", code, ""));
+    EXPECT_EQ(store.countRecords(), 1);
 }
 
 TEST(HistoryStoreOpen, FailsWhenTheFolderCannotBeMade) {

@@ -1,4 +1,5 @@
 // The access layer: opening, GBK at the boundary, errors, cursors.
+#include <functional>
 #include <thread>
 
 #include "StoreTestSupport.h"
@@ -6,36 +7,82 @@
 namespace korvel::store::testing {
 namespace {
 
-std::string synchronousSetting(SqliteDatabase& db) {
-    SqliteCursor c = db.query("PRAGMA synchronous");
+std::string pragma(SqliteDatabase& db, const char* name) {
+    SqliteCursor c = db.query(std::string("PRAGMA ") + name);
     return c.step() ? c.columnText(0) : "<none>";
 }
 
-TEST(SqliteDatabaseOpen, NewFileIsCreatedWithoutTheSynchronousPragma) {
-    TempFolder folder;
-    const auto path = (folder.path() / "new.db").string();
-    SqliteDatabase db;
-    ASSERT_TRUE(db.open(path, "", true));
-    EXPECT_TRUE(db.isOpen());
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_NE(synchronousSetting(db), "0");
+// A file made by another program, in SQLite's default rollback mode.
+void makeRollbackFile(const std::string& path) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "create table t(a); insert into t values(1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
 }
 
-TEST(SqliteDatabaseOpen, ExistingFileRunsTheSynchronousPragma) {
+// New, reopened and foreign files alike: a crash or power loss must never
+// corrupt the history, so none may run unsynced in rollback mode.
+TEST(SqliteDatabaseOpen, EveryFileRunsWithAWriteAheadLogAndNormalSync) {
     TempFolder folder;
-    const auto path = (folder.path() / "old.db").string();
-    {
-        SqliteDatabase first;
-        ASSERT_TRUE(first.open(path, "", true));
-        ASSERT_TRUE(first.exec("create table t(a)"));
-        ASSERT_TRUE(first.close());
-        EXPECT_FALSE(first.isOpen());
+    const auto path = (folder.path() / "x.db").string();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"new file", [] {}},
+        {"file this layer made", [] {}},
+        {"rollback-mode file of another program", [&] {
+             std::filesystem::remove(path);
+             makeRollbackFile(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(path, "", true));
+        EXPECT_TRUE(db.usesWriteAheadLog());
+        EXPECT_EQ(db.journalFallback(), "");
+        EXPECT_EQ(pragma(db, "journal_mode"), "wal");
+        EXPECT_EQ(pragma(db, "synchronous"), "1");
+        EXPECT_TRUE(db.exec("create table if not exists t(a); insert into t values(2)"));
+        ASSERT_TRUE(db.close());
+        // A clean close folds the log into the file: the file alone holds everything.
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     }
+    const std::string copy = (folder.path() / "copy.db").string();
+    std::filesystem::copy_file(path, copy);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "select count(*) from t", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+}
+
+TEST(SqliteDatabaseOpen, AFileHeldInRollbackModeOpensWithAFullySyncedJournal) {
+    TempFolder folder;
+    const auto path = (folder.path() / "held.db").string();
+    makeRollbackFile(path);
+    // Another program reads it: the log cannot be switched on now.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "select a from t", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+
     SqliteDatabase db;
     ASSERT_TRUE(db.open(path, "", true));
-    EXPECT_EQ(synchronousSetting(db), "0");
-    EXPECT_TRUE(db.tableExists("t"));
-    EXPECT_FALSE(db.tableExists("missing"));
+    EXPECT_FALSE(db.usesWriteAheadLog());
+    EXPECT_NE(db.journalFallback(), "");
+    EXPECT_EQ(pragma(db, "journal_mode"), "delete");
+    EXPECT_EQ(pragma(db, "synchronous"), "2");
+    sqlite3_finalize(reading);
+    sqlite3_close(other);
+    EXPECT_TRUE(db.exec("insert into t values(3)"));
+    EXPECT_EQ(pragma(db, "journal_mode"), "delete");
 }
 
 TEST(SqliteDatabaseOpen, RefusalsLeaveNoConnection) {
@@ -213,7 +260,6 @@ TEST_F(SqliteDatabaseTest, CloseFailsWhileACursorHoldsAStatement) {
 
 TEST_F(SqliteDatabaseTest, ThreadsShareTheConnection) {
     constexpr int kPerThread = 150;
-    ASSERT_TRUE(db.exec("PRAGMA synchronous = OFF"));  // speed only; a new file runs with FULL
     auto writer = [&](const char* tag) {
         for (int i = 0; i < kPerThread; ++i) db.exec("insert into t(v) values(?)", {tag});
     };

@@ -48,8 +48,9 @@ TEST(UploadBatchReader, YieldsRecordsOneAtATimeAsViewsOfTheText) {
     EXPECT_FALSE(reader.next(row)) << "a record before the text was checked";
     ASSERT_TRUE(reader.check()) << reader.error();
     ASSERT_EQ(reader.rowCount(), 3u);
-    const std::vector<std::vector<std::string>> expected = {
-        {"d1", "t1", "u", " a ", "it's"}, {"<null>", "2", "u", "b", ""}, {"d3", "<null>", "u", "c", "x''y"}};
+    const std::vector<std::vector<std::string>> expected = {{"d1", "t1", "u", " a ", "it's"},
+                                                            {"<null>", "2", "u", "b", ""},
+                                                            {"d3", "<null>", "u", "c", "x''y"}};
     const auto inText = [&](std::string_view v) {
         return v.data() >= text.data() && v.data() + v.size() <= text.data() + text.size();
     };
@@ -156,7 +157,8 @@ protected:
 TEST_F(UploadBatchStoreTest, ThreeRecordsAreStoredWithProgressAndParenthesesKept) {
     const std::string batch =
         "('20260101','08:00:00','dev','A(1)','(x)'),('20260102','09:00:00','dev','B),(2','y'),"
-        "('20260103','10:00:00','dev','" + gbk("条码") + "','it''s')";
+        "('20260103','10:00:00','dev','" +
+        gbk("条码") + "','it''s')";
     ASSERT_TRUE(store.insertUploadBatch(batch, "dev"));
     EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{
                           {"20260101", "08:00:00", "dev", "A(1)", "(x)"},
@@ -169,20 +171,58 @@ TEST_F(UploadBatchStoreTest, ThreeRecordsAreStoredWithProgressAndParenthesesKept
     EXPECT_GT(ui.eventPasses, 0);
 }
 
+TEST_F(UploadBatchStoreTest, ASingleRecordLeavesTheProgressTextAlone) {
+    struct Case {
+        const char* name;
+        std::string batch;
+        const char* stored;                 // the barcode stored, or nullptr when refused
+        std::vector<std::string> statuses;  // what part 1 was told, in order
+    } cases[] = {
+        // Stored: part 1 is cleared at the end, as after every batch.
+        {"plain", "('d','t','dev','one','')", "one", {""}},
+        {"a value holding the record separator", "('d','t','dev','a),(b','(x)')", "a),(b", {""}},
+        {"split by line breaks", "('d','t','dev','t\r\nwo','')\r\n", "two", {""}},
+        // Refused by the database: part 1 keeps what it showed.
+        {"refused", "('d','t','dev','three','')", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.statuses.clear();
+        ui.messages.clear();
+        const bool refused = c.stored == nullptr;
+        if (refused) {
+            ASSERT_TRUE(
+                db.exec("CREATE TRIGGER stop BEFORE INSERT ON tiaoma "
+                        "BEGIN SELECT RAISE(ABORT,'disk went away'); END"));
+        }
+        std::vector<std::string> expected = barcodes();
+        if (!refused) expected.push_back(c.stored);
+        EXPECT_EQ(store.insertUploadBatch(c.batch, "dev"), !refused);
+        if (refused) {
+            ASSERT_TRUE(db.exec("DROP TRIGGER stop"));
+        }
+        EXPECT_EQ(ui.statuses, c.statuses);
+        EXPECT_EQ(ui.messages.empty(), !refused);
+        EXPECT_EQ(barcodes(), expected);
+    }
+}
+
 TEST_F(UploadBatchStoreTest, ProgressIsShownEveryThousandRowsAndAtTheEnd) {
     std::string batch;
-    for (int i = 0; i < 2500; ++i) batch += (i ? "," : "") + std::string("('d','t','u','") + std::to_string(i) + "','')";
+    for (int i = 0; i < 2500; ++i)
+        batch += (i ? "," : "") + std::string("('d','t','u','") + std::to_string(i) + "','')";
     ASSERT_TRUE(store.insertUploadBatch(batch, "p"));
     const std::string head = gbk("正在增加记录(") + "p" + gbk(")：");
-    EXPECT_EQ(ui.statuses, (std::vector<std::string>{head + "1/2500", head + "1000/2500", head + "2000/2500",
-                                                    head + "2500/2500", ""}));
+    EXPECT_EQ(ui.statuses, (std::vector<std::string>{head + "1/2500", head + "1000/2500",
+                                                     head + "2000/2500", head + "2500/2500", ""}));
     EXPECT_EQ(store.countRecords(), 2500);
 }
 
 TEST_F(UploadBatchStoreTest, LineBreaksAreIgnoredEverywhere) {
-    ASSERT_TRUE(store.insertUploadBatch("('2026\r\n0101','t','u','a','')\r\n,\r\n('d','t','u','b','r\n')\r\n", "dev"));
+    ASSERT_TRUE(store.insertUploadBatch(
+        "('2026\r\n0101','t','u','a','')\r\n,\r\n('d','t','u','b','r\n')\r\n", "dev"));
     EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{{"20260101", "t", "u", "a", ""},
-                                                            {"d", "t", "u", "b", "r"}}));
+                                                             {"d", "t", "u", "b", "r"}}));
 }
 
 // What SQLite itself stores for `literal` written out in an insert into a text column.
@@ -191,7 +231,8 @@ std::string storedBySqlite(const std::string& literal) {
     std::string out = "<error>";
     if (sqlite3_open(":memory:", &db) == SQLITE_OK &&
         sqlite3_exec(db, "create table t(a text)", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, ("insert into t values(" + literal + ")").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, ("insert into t values(" + literal + ")").c_str(), nullptr, nullptr,
+                     nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "select a from t", -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
@@ -230,7 +271,8 @@ TEST_F(UploadBatchStoreTest, NumbersAreStoredAsAnInsertWrittenOutWouldStoreThem)
         {"1e-310", "9.99999999999997e-311"},
     };
     std::string batch;
-    for (const Case& c : cases) batch += (batch.empty() ? "(" : ",(") + c.literal + ",'t','u','c','r')";
+    for (const Case& c : cases)
+        batch += (batch.empty() ? "(" : ",(") + c.literal + ",'t','u','c','r')";
     ASSERT_TRUE(store.insertUploadBatch(batch, "dev"));
     const auto stored = rawRows(file(), "select Date from tiaoma order by id");
     ASSERT_EQ(stored.size(), std::size(cases));
@@ -248,12 +290,15 @@ TEST_F(UploadBatchStoreTest, RefusedBatchesStoreNothingAndTellTheUser) {
         std::string batch;
         std::string error;
     } cases[] = {
-        {"second of three malformed",
-         "('d','t','u','1',''),('d','t','u','2'),('d','t','u','3','')", "record 2 holds 4 values instead of 5"},
-        {"smuggled statement", "('a','b','c','d','e');drop table tiaoma;--", "malformed upload batch"},
-        {"NULL for a NOT NULL column", "('d','t','u','1',''),('d','t',NULL,'2',''),('d','t','u','3','')",
+        {"second of three malformed", "('d','t','u','1',''),('d','t','u','2'),('d','t','u','3','')",
+         "record 2 holds 4 values instead of 5"},
+        {"smuggled statement", "('a','b','c','d','e');drop table tiaoma;--",
+         "malformed upload batch"},
+        {"NULL for a NOT NULL column",
+         "('d','t','u','1',''),('d','t',NULL,'2',''),('d','t','u','3','')",
          "record 2: the column user cannot be NULL"},
-        {"hexadecimal beyond 64 bits in the last record", "('d','t','u','1',''),('d','t','u',0x1FFFFFFFFFFFFFFFF,'')",
+        {"hexadecimal beyond 64 bits in the last record",
+         "('d','t','u','1',''),('d','t','u',0x1FFFFFFFFFFFFFFFF,'')",
          "hexadecimal number beyond 64 bits"},
         {"empty", "", "the batch holds no value list"},
     };
@@ -281,12 +326,14 @@ TEST_F(UploadBatchStoreTest, AFailureAmongTheRowsUndoesThemAndClearsTheProgress)
     // trigger is made inside the batch and undone with it.
     ui.onEvents = [&] {
         if (ui.eventPasses == 1) {
-            EXPECT_TRUE(db.exec("CREATE TRIGGER stop BEFORE INSERT ON tiaoma "
-                                "BEGIN SELECT RAISE(ABORT,'disk went away'); END"));
+            EXPECT_TRUE(
+                db.exec("CREATE TRIGGER stop BEFORE INSERT ON tiaoma "
+                        "BEGIN SELECT RAISE(ABORT,'disk went away'); END"));
         }
     };
     std::string batch;
-    for (int i = 0; i < 250; ++i) batch += (i ? "," : "") + std::string("('d','t','dev','") + std::to_string(i) + "','')";
+    for (int i = 0; i < 250; ++i)
+        batch += (i ? "," : "") + std::string("('d','t','dev','") + std::to_string(i) + "','')";
     EXPECT_FALSE(store.insertUploadBatch(batch, "dev"));
     EXPECT_EQ(barcodes(), std::vector<std::string>{"kept"});
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -313,7 +360,8 @@ TEST_F(UploadBatchStoreTest, AnInsertBetweenRowsLandsInsideTheBatch) {
         }
     };
     std::string batch;
-    for (int i = 0; i < 250; ++i) batch += (i ? "," : "") + std::string("('d','t','dev','") + std::to_string(i) + "','')";
+    for (int i = 0; i < 250; ++i)
+        batch += (i ? "," : "") + std::string("('d','t','dev','") + std::to_string(i) + "','')";
     ASSERT_TRUE(store.insertUploadBatch(batch, "dev"));
     EXPECT_EQ(store.countRecords(), 251);
     EXPECT_EQ(barcodes()[100], "between");

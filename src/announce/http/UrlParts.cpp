@@ -29,10 +29,17 @@ UrlParts parseUrl(std::string_view url) {
     else if (parts.secure)
         start = 8;
 
-    const size_t slash = lower.find('/', start);
+    // A query may follow the host or port at once ("h:8080?x=1"): it starts the
+    // path as if a "/" stood before it.
+    const size_t hostEnd = lower.find_first_of("/?", start);
     std::string hostPart =
-        lower.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    parts.path = slash == std::string::npos ? std::string("/") : std::string(url.substr(slash));
+        lower.substr(start, hostEnd == std::string::npos ? std::string::npos : hostEnd - start);
+    if (hostEnd == std::string::npos)
+        parts.path = "/";
+    else if (url[hostEnd] == '?')
+        parts.path = "/" + std::string(url.substr(hostEnd));
+    else
+        parts.path = std::string(url.substr(hostEnd));
 
     const size_t colon = hostPart.find(':');
     if (colon == std::string::npos) {
@@ -53,8 +60,24 @@ UrlParts parseUrl(std::string_view url) {
 }
 
 std::string transferUrl(const UrlParts& parts) {
+    // Bytes that may not stand in a request line as they are (spaces, control
+    // characters, anything beyond ASCII) travel percent-encoded; "%" itself
+    // stays, so a path that is encoded already is sent unchanged.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string path;
+    path.reserve(parts.path.size());
+    for (const char c : parts.path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            path += '%';
+            path += kHex[byte >> 4];
+            path += kHex[byte & 0x0F];
+        } else {
+            path += c;
+        }
+    }
     return std::string(parts.secure ? "https://" : "http://") + parts.host + ":" +
-           std::to_string(parts.port) + parts.path;
+           std::to_string(parts.port) + path;
 }
 
 }  // namespace korvel::http

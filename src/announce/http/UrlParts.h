@@ -8,7 +8,9 @@ namespace korvel::http {
 struct UrlParts {
     std::string host;  // lower-cased, without scheme, port or path
     int port = 80;     // 0 when the text after ":" is not a port number
-    std::string path;  // from the first "/" after the host, query included, case kept; "/" if none
+    // From the first "/" after the host, query included, case kept; "/" followed by
+    // the query when a "?" ends the host; "/" if neither.
+    std::string path;
     bool secure = false;
 };
 
@@ -18,7 +20,8 @@ struct UrlParts {
 UrlParts parseUrl(std::string_view url);
 
 // The address handed to the transfer library, rebuilt from the parsed pieces so the
-// rules above decide, not the library's own parser: scheme://host:port/path.
+// rules above decide, not the library's own parser: scheme://host:port/path, with
+// spaces, control characters and bytes beyond ASCII in the path percent-encoded.
 std::string transferUrl(const UrlParts& parts);
 
 }  // namespace korvel::http

@@ -1,7 +1,10 @@
 #include "app/gui/AboutWindow.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "app/gui/AppIcon.h"
 #include "app/gui/Dialogs.h"
@@ -17,15 +20,24 @@ AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* own
     setFixedSize(312, 130);
     setModal(false);
 
-    auto* lines = new QPlainTextEdit(forDisplay(QString::fromUtf8(ui::kAboutLines)), this);
+    auto* lines = new QTextEdit(this);
     lines->setObjectName(QStringLiteral("编辑框1"));
+    lines->setPlainText(forDisplay(QString::fromUtf8(ui::kAboutLines)));
     lines->setReadOnly(true);
     lines->setFrameShape(QFrame::NoFrame);
-    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lines->setLineWrapMode(QTextEdit::NoWrap);
     lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->viewport()->setAutoFillBackground(false);  // reads as text on the window
-    lines->setGeometry(14, 8, 190, 60);
+    // The box is three 13-pixel lines high; the font's own line spacing (15
+    // pixels for 12-pixel text) would cut the last line off.
+    lines->document()->setDocumentMargin(0);
+    QTextBlockFormat lineHeight;
+    lineHeight.setLineHeight(13, QTextBlockFormat::FixedHeight);
+    QTextCursor all(lines->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(lineHeight);
+    lines->setGeometry(40, 19, 207, 41);
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("图片框1"));
@@ -36,11 +48,11 @@ AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* own
     auto* link = new QLabel(this);
     link->setObjectName(QStringLiteral("超级链接框2"));
     const QString caption = QString::fromUtf8(ui::kAboutLinkHead) + siteRoot + QStringLiteral(")");
-    link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(siteRoot.toHtmlEscaped(),
-                                                             caption.toHtmlEscaped()));
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(siteRoot.toHtmlEscaped(), caption.toHtmlEscaped()));
     link->setTextFormat(Qt::RichText);
     link->setAlignment(Qt::AlignCenter);
-    link->setGeometry(0, 72, 312, 20);
+    link->setGeometry(0, 67, 288, 20);
     connect(link, &QLabel::linkActivated, this,
             [&dialogs](const QString& url) { dialogs.openUrl(url); });
 }

@@ -4,16 +4,18 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFont>
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
 
 #include "announce/ServiceAddress.h"
 #include "announce/http/HttpFetch.h"
 #include "app/gui/GuiShell.h"
-#include "platform/desktop/SignalWatcher.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
+#include "app/gui/QtTranslation.h"
 #include "app/gui/UpdateCheck.h"
+#include "platform/desktop/SignalWatcher.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/StorageFolder.h"
 
@@ -41,6 +43,12 @@ int runGui(int argc, char** argv, const Options& options) {
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
     font.setPixelSize(12);
     app.setFont(font);
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!installQtChinese(app, translations))
+        std::fprintf(stderr,
+                     "korvel: Qt's Chinese translation (qtbase_zh_CN.qm) is missing from %s; "
+                     "standard buttons stay English\n",
+                     qPrintable(translations));
 
     QtDialogs dialogs;
     MainWindow window(dialogs);
@@ -60,7 +68,8 @@ int runGui(int argc, char** argv, const Options& options) {
     config.port = options.port;
     std::optional<announce::ServiceBase> service = announce::serviceBase(options.serviceUrl);
     if (!service) {
-        std::fprintf(stderr, "korvel: --service-url %s names no usable host; using the built-in one\n",
+        std::fprintf(stderr,
+                     "korvel: --service-url %s names no usable host; using the built-in one\n",
                      options.serviceUrl.c_str());
         service = announce::serviceBase("");
     }

@@ -231,6 +231,8 @@ void GuiShell::setStatusPart1(const std::string& gbkText) {
     onUiThread([&] { window_.status()->setPart(1, fromGbk(gbkText)); });
 }
 
+void GuiShell::showNotice(const std::string& gbkText) { setStatusPart1(gbkText); }
+
 void GuiShell::showMessage(const std::string& gbkTitle, const std::string& gbkText,
                            store::MessageIcon icon) {
     onUiThread([&] { dialogs_.message(fromGbk(gbkTitle), fromGbk(gbkText), toBoxIcon(icon)); });

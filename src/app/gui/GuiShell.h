@@ -120,6 +120,7 @@ public:
 
     // store::StoreUi
     void setStatusPart1(const std::string& gbkText) override;
+    void showNotice(const std::string& gbkText) override;
     void showMessage(const std::string& gbkTitle, const std::string& gbkText,
                      store::MessageIcon icon) override;
     void processEvents() override;

@@ -55,6 +55,8 @@ void HeadlessConsole::showMessage(const std::string& gbkTitle, const std::string
     report("消息[" + oneLine(text::gbkToUtf8(gbkTitle)) + "]: ", gbkText);
 }
 
+void HeadlessConsole::showNotice(const std::string& gbkText) { report("提示: ", gbkText); }
+
 void HeadlessConsole::processEvents() {
     if (QCoreApplication::instance() &&
         QThread::currentThread() == QCoreApplication::instance()->thread())

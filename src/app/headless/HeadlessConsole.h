@@ -6,6 +6,7 @@
 //   状态: TEXT              status-bar part 0 (connection summary)
 //   进度: TEXT              status-bar part 1 (upload progress), when it changes
 //   消息[TITLE]: TEXT       a message box
+//   提示: TEXT              a note shown once (the database's journal fallback)
 //   错误: TEXT              a failure that ends or limits the run
 // Line breaks inside a text become " / ", so every report stays one line.
 #include <cstdio>
@@ -54,6 +55,7 @@ public:
     void setStatusPart1(const std::string& gbkText) override { setStatus(1, gbkText); }
     void showMessage(const std::string& gbkTitle, const std::string& gbkText,
                      store::MessageIcon icon) override;
+    void showNotice(const std::string& gbkText) override;
     void processEvents() override;
 
 private:
