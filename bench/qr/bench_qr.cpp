@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "announce/qr/SymbolEncoder.h"
+#include "qr/SymbolEncoder.h"
 #include "text/Gbk.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "announce/ConnectionPayload.h"
 #include "announce/LocalAddresses.h"
-#include "announce/qr/QrPicture.h"
+#include "qr/QrPicture.h"
 
 namespace korvel::announce {
 

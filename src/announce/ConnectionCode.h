@@ -11,7 +11,7 @@
 
 #include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
-#include "announce/qr/QrError.h"
+#include "qr/QrError.h"
 
 namespace korvel::announce {
 

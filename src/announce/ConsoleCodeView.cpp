@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "announce/qr/SymbolEncoder.h"
-#include "announce/qr/TerminalRender.h"
+#include "qr/SymbolEncoder.h"
+#include "qr/TerminalRender.h"
 #include "text/Gbk.h"
 
 namespace korvel::announce {

@@ -3,7 +3,7 @@
 #include "announce/ConnectionPayload.h"
 #include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 
 namespace korvel::announce {
 

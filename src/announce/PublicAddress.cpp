@@ -1,6 +1,6 @@
 #include "announce/PublicAddress.h"
 
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 #include "text/HalfWidth.h"
 
 namespace korvel::announce {

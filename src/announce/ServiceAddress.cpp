@@ -1,6 +1,6 @@
 #include "announce/ServiceAddress.h"
 
-#include "announce/http/UrlParts.h"
+#include "http/UrlParts.h"
 
 namespace korvel::announce {
 namespace {

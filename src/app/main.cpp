@@ -5,7 +5,9 @@
 
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
+#ifdef KORVEL_WITH_GUI
 #include "app/gui/GuiMain.h"
+#endif
 #include "app/headless/HeadlessMain.h"
 
 using namespace korvel::app;
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
                      usageText().c_str());
         return 2;
     }
-    if (options.headless) return runHeadless(argc, argv, options);
+    if (options.headless) return runHeadless(options);
+#ifdef KORVEL_WITH_GUI
     return runGui(argc, argv, options);
+#else
+    (void)argc;
+    std::fprintf(stderr, "korvel: this build has no window; start it with --headless\n");
+    return 2;
+#endif
 }

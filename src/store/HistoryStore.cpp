@@ -241,6 +241,19 @@ bool HistoryStore::executeChangeStatements(const std::string& gbkSql) {
     return db_.execRowChanges(gbkSql, "tiaoma");
 }
 
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDay(const std::string& date, int limit) {
+    // The date is bound, never pasted into the statement.
+    SqliteCursor cursor =
+        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date=? limit " + std::to_string(limit),
+                  {date});
+    if (!cursor.isValid()) return std::nullopt;
+    std::vector<BarcodeRecord> records;
+    while (cursor.step())
+        records.push_back({cursor.columnInt64(0), cursor.columnText(1), cursor.columnText(2), cursor.columnText(3),
+                           cursor.columnText(4), cursor.columnText(5)});
+    return records;
+}
+
 int64_t HistoryStore::countRecords() {
     SqliteCursor cursor = db_.query("SELECT COUNT(*) FROM tiaoma");
     if (!cursor.isValid()) return -1;

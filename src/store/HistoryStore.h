@@ -3,7 +3,9 @@
 // writing operations the program needs. Text is GBK.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "store/BarcodeRecord.h"
 #include "store/SqliteDatabase.h"
@@ -41,6 +43,10 @@ public:
     // Runs a phone's change statements on table tiaoma; anything else is
     // refused and nothing changes. True when they ran.
     bool executeChangeStatements(const std::string& gbkSql);
+
+    // The records of one day ("yyyyMMdd"), oldest first, at most `limit`;
+    // none when the query cannot run.
+    std::optional<std::vector<BarcodeRecord>> recordsOfDay(const std::string& date, int limit);
 
     // Rows in tiaoma, or -1 when they cannot be counted.
     int64_t countRecords();

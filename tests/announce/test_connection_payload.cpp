@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "announce/ConnectionPayload.h"
-#include "announce/qr/SymbolEncoder.h"
+#include "qr/SymbolEncoder.h"
 
 using namespace korvel::announce;
 

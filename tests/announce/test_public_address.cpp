@@ -7,7 +7,7 @@
 #include "announce/CurrentCode.h"
 #include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
 #include "http/TlsFixture.h"
 

@@ -22,6 +22,7 @@
 #include "GuiTestSupport.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/GuiShell.h"
+#include "link/DeviceRoster.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/StatusStrip.h"
 #include "settings/IniFile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "announce/http/HeaderText.h"
+#include "http/HeaderText.h"
 
 using namespace korvel::http;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
 #include "text/Gbk.h"
 

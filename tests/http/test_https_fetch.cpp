@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
 #include "http/TlsFixture.h"
 

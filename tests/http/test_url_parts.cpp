@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "announce/http/UrlParts.h"
+#include "http/UrlParts.h"
 
 using korvel::http::parseUrl;
 using korvel::http::transferUrl;

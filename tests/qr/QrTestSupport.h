@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "announce/qr/BitVector.h"
-#include "announce/qr/QrError.h"
+#include "qr/BitVector.h"
+#include "qr/QrError.h"
 #include "text/Gbk.h"
 
 namespace korvel::qr::testing {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "announce/qr/QrPicture.h"
-#include "announce/qr/SymbolEncoder.h"
-#include "announce/qr/TerminalRender.h"
+#include "qr/QrPicture.h"
+#include "qr/SymbolEncoder.h"
+#include "qr/TerminalRender.h"
 #include "qr/QrTestSupport.h"
 #include "qr/ZbarReader.h"
 

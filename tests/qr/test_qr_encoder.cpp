@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "announce/qr/GF256.h"
-#include "announce/qr/GfPoly.h"
-#include "announce/qr/MaskScorer.h"
-#include "announce/qr/MatrixBuilder.h"
-#include "announce/qr/RsEncoder.h"
-#include "announce/qr/SymbolEncoder.h"
+#include "qr/GF256.h"
+#include "qr/GfPoly.h"
+#include "qr/MaskScorer.h"
+#include "qr/MatrixBuilder.h"
+#include "qr/RsEncoder.h"
+#include "qr/SymbolEncoder.h"
 #include "qr/QrTestSupport.h"
 
 namespace korvel::qr {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "announce/qr/QrPicture.h"
-#include "announce/qr/SymbolEncoder.h"
+#include "qr/QrPicture.h"
+#include "qr/SymbolEncoder.h"
 #include "qr/BmpReader.h"
 #include "qr/QrTestSupport.h"
 

@@ -12,10 +12,10 @@
 
 #include "announce/CurrentCode.h"
 #include "announce/ServiceAddress.h"
-#include "announce/qr/QrPicture.h"
-#include "announce/qr/TerminalRender.h"
+#include "qr/QrPicture.h"
+#include "qr/TerminalRender.h"
 #include "link/PortChoice.h"
-#include "platform/desktop/StorageFolder.h"
+#include "platform/folders/StorageFolder.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 #include "text/HalfWidth.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The connection code's effects on the main window: picture box, labels, status
-// part 0, the "no network" box and the QR module's fatal report. Builds run on
-// worker threads; every effect is queued to the window's thread in call order.
+// part 0, the "no network" box and the QR module's fatal report. Called on the
+// window's thread: the receiver hands every effect of a build over, in order.
 #include <functional>
 
 #include "announce/ConnectionCode.h"
@@ -26,7 +26,6 @@ public:
     void qrFailed(const qr::QrError& error) override;
 
 private:
-    void later(std::function<void()> effect);
     MainWindow& window_;
     Dialogs& dialogs_;
     std::function<void(int)> endProgram_;

@@ -8,13 +8,14 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
-#include "platform/net/TcpServer.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 #include "app/gui/UpdateCheck.h"
 #include "link/LinkTexts.h"
+#include "receiver/Receiver.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsState.h"
 
 namespace korvel::app {
 
@@ -23,14 +24,15 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 void GuiShell::fetchAll() {
-    if (roster_.empty()) {
+    const link::DeviceRoster& roster = receiver_->roster();
+    if (roster.empty()) {
         dialogs_.message(utf8(ui::kNoTargetTitle), utf8(ui::kNoTarget), BoxIcon::Information);
         return;
     }
-    for (const link::FetchAllStep& step : link::planFetchAll(roster_)) {
+    for (const link::FetchAllStep& step : link::planFetchAll(roster)) {
         if (step.send) {
             const link::Reply& r = link::reply::requestUploadAll();
-            server_->send(step.address, r.text, r.waitSeconds);
+            receiver_->transport().send(step.address, r.text, r.waitSeconds);
         } else {
             dialogs_.message(fromGbk(link::fetchAllOldVersionTitle()), fromGbk(step.messageText),
                              BoxIcon::Information);
@@ -47,34 +49,27 @@ void GuiShell::changePort() {
         return;
     }
     QProcess::startDetached(QString::fromStdString(tool.string()), {});
-    const QString port = QString::number(state_.port);
+    const link::DeviceRoster& roster = receiver_->roster();
+    const QString port = QString::number(receiver_->state().port);
     const QString question =
-        roster_.empty()
-            ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
-            : utf8(ui::kPortAskBusy) + QString::number(roster_.size()) + utf8(ui::kPortAskBusyMid) +
-                  port;
+        roster.empty() ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
+                       : utf8(ui::kPortAskBusy) + QString::number(roster.size()) + utf8(ui::kPortAskBusyMid) + port;
     if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
-        listenOn(static_cast<int>(QRandomGenerator::global()->bounded(110, 120)));
-        rebuildCode();
-        dialogs_.message(QString(), utf8(ui::kPortChanged) + QString::number(state_.port),
-                         BoxIcon::NoIcon);
+        const link::PortChoice choice =
+            receiver_->moveToPort(static_cast<int>(QRandomGenerator::global()->bounded(110, 120)));
+        receiver_->rebuildCode();
+        // Only a port that really listens is announced as the new one.
+        if (choice.bound)
+            dialogs_.message(QString(), utf8(ui::kPortChanged) + QString::number(receiver_->state().port),
+                             BoxIcon::NoIcon);
+        else
+            dialogs_.message(utf8(ui::kTitleNotice),
+                             utf8(ui::kPortChangeFailed) + QString::number(choice.port) + QStringLiteral("：") +
+                                 QString::fromStdString(choice.failure) + utf8(ui::kPortStays) +
+                                 QString::number(receiver_->state().port),
+                             BoxIcon::Warning);
     }
-    settings_->writeOne(settings::WriteName::port);
-}
-
-void GuiShell::checkForUpdate() {
-    if (!config_.fetch) return;
-    const std::string text =
-        config_.fetch(serviceAddress(config_.serviceBase, "/pc/newver.txt").toStdString());
-    const std::optional<UpdateNotice> notice = parseUpdateText(text);
-    if (!notice || !isNewerRelease(*notice)) return;
-    onUiThread([this, &notice] {
-        StatusStrip* status = window_.status();
-        if (status->part(2).contains(utf8(ui::kNewReleaseWord))) return;
-        status->setPart(2, status->part(2) + utf8(ui::kNewReleaseMarker));
-        dialogs_.message(utf8(ui::kUpdateTitle), fromGbk(notice->message), BoxIcon::NoIcon);
-        dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/pc.zip"));
-    });
+    receiver_->writeSetting(settings::writeNameText(settings::WriteName::port));
 }
 
 void GuiShell::statusPressed(int x) {
@@ -111,17 +106,13 @@ void GuiShell::showAbout() {
 }
 
 void GuiShell::codeClicked() {
-    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(code_->addressText()), BoxIcon::NoIcon);
+    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(receiver_->codeAddressText()), BoxIcon::NoIcon);
 }
 
 void GuiShell::exitBroadcast() {
-    onUiThread([this] {
-        roster_.broadcastLoginOut(*server_);
-        // The phones get their "loginout" before the end, never waiting long for it.
-        server_->shutdown(1000, [this] {
-            window_.removeTrayIcon();
-            config_.exitProgram(0);
-        });
+    receiver_->exitBroadcast([this] {
+        window_.removeTrayIcon();
+        config_.exitProgram(0);
     });
 }
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "announce/ServiceAddress.h"
-#include "announce/http/HttpFetch.h"
+#include "http/HttpFetch.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
@@ -17,7 +17,7 @@
 #include "app/gui/UpdateCheck.h"
 #include "platform/desktop/SignalWatcher.h"
 #include "platform/desktop/SingleInstance.h"
-#include "platform/desktop/StorageFolder.h"
+#include "platform/folders/StorageFolder.h"
 
 namespace korvel::app {
 
@@ -80,7 +80,7 @@ int runGui(int argc, char** argv, const Options& options) {
     config.fetch = [](const std::string& url) { return http::fetchText(url); };
 
     GuiShell shell(config, window, dialogs);
-    QObject::connect(&shell, &GuiShell::serverReady, &app, [] { markReady(); });
+    QObject::connect(&shell, &GuiShell::startedListening, &app, [] { markReady(); });
     // Logout, kill or Ctrl+C end the program like "退出" answered Yes: phones
     // hear "loginout" and the keyboard is given back.
     platform::SignalWatcher stopSignals;

@@ -7,92 +7,108 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
-#include <QThread>
+#include <QProcess>
+#include <cstdio>
 
-#include "app/gui/DayView.h"
+#include "app/gui/CodeView.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/CodeView.h"
+#include "app/gui/QtExecutor.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
-#include "link/HistoryStoreLink.h"
-#include "link/LinkHandler.h"
-#include "input/KeystrokeDelivery.h"
-#include "platform/net/TcpServer.h"
-#include "platform/x11/X11Clipboard.h"
-#include "platform/x11/X11Keyboard.h"
-#include "settings/SettingsFile.h"
-#include "store/HistoryStore.h"
-#include "store/SqliteDatabase.h"
+#include "app/gui/UpdateCheck.h"
+#include "platform/net/NetLoop.h"
+#include "platform/x11/DesktopDelivery.h"
+#include "receiver/DayView.h"
+#include "receiver/Receiver.h"
+#include "settings/SettingsState.h"
 
 namespace korvel::app {
 
 namespace {
-BoxIcon toBoxIcon(store::MessageIcon icon) {
+BoxIcon toBoxIcon(receiver::Icon icon) {
     switch (icon) {
-        case store::MessageIcon::Information: return BoxIcon::Information;
-        case store::MessageIcon::Question: return BoxIcon::Question;
-        case store::MessageIcon::Warning: return BoxIcon::Warning;
-        case store::MessageIcon::Error: return BoxIcon::Error;
+        case receiver::Icon::Information: return BoxIcon::Information;
+        case receiver::Icon::Question: return BoxIcon::Question;
+        case receiver::Icon::Warning: return BoxIcon::Warning;
+        case receiver::Icon::Error: return BoxIcon::Error;
+        case receiver::Icon::NoIcon: break;
     }
     return BoxIcon::NoIcon;
+}
+
+// Typing needs the X server the window is on; without one barcodes are only
+// stored, shown and put on the clipboard.
+receiver::DeliveryHandle openX11Delivery() {
+    receiver::DeliveryHandle handle;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return handle;
+    std::string error;
+    auto desktop = std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &error));
+    if (!desktop) {
+        std::fprintf(stderr, "korvel: no keystroke delivery: %s\n", error.c_str());
+        handle.error = error;
+        return handle;
+    }
+    handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
+    handle.ownClipboard = desktop->clipboard != nullptr;
+    return handle;
 }
 }  // namespace
 
 GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     : config_(std::move(config)), window_(window), dialogs_(dialogs) {
-    settings_ = std::make_unique<settings::SettingsFile>(config_.storage / "config.ini", state_,
-                                                         *this);
-    db_ = std::make_unique<store::SqliteDatabase>();
-    db_->setUi(this);
-    store_ = std::make_unique<store::HistoryStore>(*db_, this);
-    storeLink_ = std::make_unique<link::HistoryStoreLink>(*store_);
-    server_ = std::make_unique<platform::TcpServer>();
     if (!config_.exitProgram) config_.exitProgram = [](int code) { QCoreApplication::exit(code); };
-    publicAddress_ = std::make_shared<announce::PublicAddress>();
     codeView_ = std::make_unique<CodeView>(window_, dialogs_, config_.exitProgram);
-    announce::ConnectionCode::Sources sources;
-    sources.port = [this] { return port_.load(); };
-    if (config_.localAddresses) sources.localAddresses = config_.localAddresses;
-    if (config_.picture) sources.picture = config_.picture;
-    sources.pictureSize = {110, 110};
-    code_ = std::make_unique<announce::ConnectionCode>(*codeView_, publicAddress_, sources);
+    executor_ = std::make_unique<QtExecutor>(this);
+    // The network loop runs on a thread of its own; every server event is
+    // handed to this (the UI) thread, where the handler runs.
+    net_ = std::make_unique<platform::NetLoop>();
+    net_->startThread();
+
+    receiver::ReceiverConfig rc;
+    rc.storage = config_.storage;
+    rc.port = config_.port;
+    rc.fetch = config_.fetch;
+    if (config_.fetch) rc.updateUrl = serviceAddress(config_.serviceBase, "/pc/newver.txt").toStdString();
+    rc.addressEndpoints = config_.addressEndpoints;
+    rc.localAddresses = config_.localAddresses;
+    rc.picture = config_.picture;
+    rc.pictureSize = {110, 110};
+    rc.firewallTool = config_.programFolder / ui::kFirewallTool;
+    rc.startProgram = [](const std::filesystem::path& program) {
+        QProcess::startDetached(QString::fromStdString(program.string()), {});
+    };
+    rc.openDelivery = openX11Delivery;
+    receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
     connectWindow();
 }
 
 GuiShell::~GuiShell() {
-    for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
-}
-
-void GuiShell::onUiThread(const std::function<void()>& f) {
-    if (QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+    receiver_.reset();
+    net_->stop();
 }
 
 void GuiShell::connectWindow() {
     DeliveryPanel* panel = window_.deliveryPanel();
     connect(panel, &DeliveryPanel::writeRequested, this, &GuiShell::writeSetting);
-    connect(panel, &DeliveryPanel::messageWanted, this,
-            [this](const std::string& text, const std::string& title) {
-                dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
-            });
-    connect(&window_, &MainWindow::trayTickChanged, this,
-            [this] { writeSetting(QStringLiteral("最小化至托盘")); });
+    connect(panel, &DeliveryPanel::messageWanted, this, [this](const std::string& text, const std::string& title) {
+        dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
+    });
+    connect(&window_, &MainWindow::trayTickChanged, this, [this] { writeSetting(QStringLiteral("最小化至托盘")); });
     connect(&window_, &MainWindow::recordPanelToggled, this,
             [this] { writeSetting(QStringLiteral("显示右侧记录框")); });
     if (QAction* a = window_.menuItem(QStringLiteral("实时搜索")))
         connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("实时搜索")); });
     if (QAction* a = window_.menuItem(QStringLiteral("显示来源设备")))
-        connect(a, &QAction::triggered, this,
-                [this] { writeSetting(QStringLiteral("显示来源设备")); });
+        connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("显示来源设备")); });
     connect(&window_, &MainWindow::fetchAllWanted, this, &GuiShell::fetchAll);
     connect(&window_, &MainWindow::portChangeWanted, this, &GuiShell::changePort);
     connect(&window_, &MainWindow::helpWanted, this, &GuiShell::showHelp);
@@ -108,116 +124,106 @@ void GuiShell::connectWindow() {
         release();
         config_.exitProgram(0);
     });
-
-    connect(server_.get(), &platform::TcpServer::clientConnected, this, [this](const std::string& a) {
-        if (handler_) handler_->onClientConnected(a);
-    });
-    connect(server_.get(), &platform::TcpServer::dataArrived, this,
-            [this](const std::string& a, const std::string& bytes) {
-                if (handler_) handler_->onDataArrived(a, bytes);
-                showRoster();
-            });
-    connect(server_.get(), &platform::TcpServer::clientLeft, this, [this](const std::string& a) {
-        if (handler_) handler_->onClientLeft(a);
-        showRoster();
-    });
 }
 
-// ---- settings ----------------------------------------------------------------
+// ---- start-up ------------------------------------------------------------------
+
+void GuiShell::start() {
+    window_.codePendingLabel()->show();
+    window_.codePicture()->show();
+    receiver_->start();
+}
+
+bool GuiShell::serverStarted() const { return receiver_->serverStarted(); }
+bool GuiShell::startupThreadsDone() const { return receiver_->startupThreadsDone(); }
+bool GuiShell::deliveryReady() const { return receiver_->deliveryReady(); }
+int GuiShell::listeningPort() const { return receiver_->listeningPort(); }
+settings::SettingsState& GuiShell::state() { return receiver_->state(); }
+const link::DeviceRoster& GuiShell::roster() const { return receiver_->roster(); }
+
+bool GuiShell::waitForStartup(int timeoutMs) {
+    // The threads hand work to this thread, so keep its events running meanwhile.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!startupThreadsDone() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();  // effects the threads queued last
+    return startupThreadsDone();
+}
+
+void GuiShell::release() { receiver_->release(); }
+void GuiShell::shutDownDelivery() { receiver_->shutDownDelivery(); }
+void GuiShell::checkForUpdate() { receiver_->checkForUpdate(); }
+
+// ---- settings ------------------------------------------------------------------
 
 void GuiShell::writeSetting(const QString& writeName) {
     // The settings write from the state; the state follows the controls.
+    settings::SettingsState& state = receiver_->state();
     DeliveryPanel* panel = window_.deliveryPanel();
-    state_.delivery.enabled = panel->enableBox()->isChecked();
-    state_.delivery.enhanced = panel->enhancedBox()->isChecked();
-    state_.delivery.trailingKeyOn = panel->trailingBox()->isChecked();
-    state_.delivery.keyListIndex = panel->chosenKeyIndex();
-    state_.showUsage = panel->usageSwitch()->isChecked();
+    state.delivery.enabled = panel->enableBox()->isChecked();
+    state.delivery.enhanced = panel->enhancedBox()->isChecked();
+    state.delivery.trailingKeyOn = panel->trailingBox()->isChecked();
+    state.delivery.keyListIndex = panel->chosenKeyIndex();
+    state.showUsage = panel->usageSwitch()->isChecked();
     auto tick = [this](const char* text) {
         QAction* a = window_.menuItem(QString::fromUtf8(text));
         return a && a->isChecked();
     };
-    state_.minimizeToTray = tick("最小化至托盘");
-    state_.recordPanel = tick("显示右侧记录框");
-    state_.liveSearch = tick("实时搜索");
-    state_.showSourceDevice = tick("显示来源设备");
-    settings_->writeOne(toGbk(writeName));
-    panel->setTrailingKey(state_.delivery.trailingKey);
-    if (handler_) handler_->setShowSourceDevice(state_.showSourceDevice);
+    state.minimizeToTray = tick("最小化至托盘");
+    state.recordPanel = tick("显示右侧记录框");
+    state.liveSearch = tick("实时搜索");
+    state.showSourceDevice = tick("显示来源设备");
+    receiver_->writeSetting(toGbk(writeName));
+    panel->setTrailingKey(state.delivery.trailingKey);
 }
 
-void GuiShell::applyStateToWindow() {
+void GuiShell::settingsRead() {
+    const settings::SettingsState& state = receiver_->state();
     DeliveryPanel* panel = window_.deliveryPanel();
     input::DeliveryPanel p = panel->state();
-    p.options.enabled = state_.delivery.enabled;
-    p.options.trailingKeyOn = state_.delivery.trailingKeyOn;
-    p.options.trailingKey = state_.delivery.trailingKey;
-    p.keyListIndex = state_.delivery.keyListIndex;
-    p.keyListVisible = state_.keyListVisible;
-    p.showUsage = state_.showUsage;
+    p.options.enabled = state.delivery.enabled;
+    p.options.trailingKeyOn = state.delivery.trailingKeyOn;
+    p.options.trailingKey = state.delivery.trailingKey;
+    p.keyListIndex = state.delivery.keyListIndex;
+    p.keyListVisible = state.keyListVisible;
+    p.showUsage = state.showUsage;
     panel->apply(p);
     auto setTick = [this](const char* text, bool on) {
         if (QAction* a = window_.menuItem(QString::fromUtf8(text))) a->setChecked(on);
     };
-    setTick("最小化至托盘", state_.minimizeToTray);
-    setTick("实时搜索", state_.liveSearch);
-    setTick("显示来源设备", state_.showSourceDevice);
+    setTick("最小化至托盘", state.minimizeToTray);
+    setTick("实时搜索", state.liveSearch);
+    setTick("显示来源设备", state.showSourceDevice);
 }
 
-void GuiShell::showMessage(std::string_view text, std::string_view title) {
-    onUiThread([&] {
-        dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
-    });
+void GuiShell::keyListVisible(bool visible) { window_.deliveryPanel()->keyList()->setVisible(visible); }
+
+void GuiShell::usageText(const std::string& text) {
+    window_.deliveryPanel()->usageBox()->setPlainText(forDisplay(fromGbk(text)));
 }
 
-void GuiShell::setKeyListVisible(bool visible) {
-    onUiThread([&] { window_.deliveryPanel()->keyList()->setVisible(visible); });
+void GuiShell::usageVisible(bool visible) { window_.deliveryPanel()->usageBox()->setVisible(visible); }
+
+void GuiShell::recordPanelShown(bool shown) {
+    QAction* tick = window_.menuItem(QStringLiteral("显示右侧记录框"));
+    // The window's toggle flips the tick; set it so that the flip lands on `shown`.
+    tick->setChecked(!shown);
+    window_.toggleRecordPanel();
 }
 
-void GuiShell::setUsageText(std::string_view text) {
-    onUiThread([&] { window_.deliveryPanel()->usageBox()->setPlainText(forDisplay(fromGbk(text))); });
-}
+// ---- what the receiver reports -------------------------------------------------
 
-void GuiShell::setUsageVisible(bool visible) {
-    onUiThread([&] { window_.deliveryPanel()->usageBox()->setVisible(visible); });
-}
+void GuiShell::historyLine(const std::string& line) { window_.appendHistoryLine(fromGbk(line)); }
 
-void GuiShell::applyRecordPanel(bool shown) {
-    onUiThread([&] {
-        QAction* tick = window_.menuItem(QStringLiteral("显示右侧记录框"));
-        // The window's toggle flips the tick; set it so that the flip lands on `shown`.
-        tick->setChecked(!shown);
-        window_.toggleRecordPanel();
-    });
-}
+void GuiShell::connectionSummary(const std::string& text) { window_.status()->setPart(0, fromGbk(text)); }
 
-// ---- link host ---------------------------------------------------------------
+void GuiShell::uploadProgress(const std::string& text) { window_.status()->setPart(1, fromGbk(text)); }
 
-void GuiShell::appendHistory(const std::string& line) { window_.appendHistoryLine(fromGbk(line)); }
+void GuiShell::notice(const std::string& text) { window_.status()->setPart(1, fromGbk(text)); }
 
-void GuiShell::setStatus(int part, const std::string& text) {
-    window_.status()->setPart(part, fromGbk(text));
-    if (part == 0) showRoster();
-}
-
-
-std::string GuiShell::displayName(const std::string& deviceId) {
-    return state_.deviceNames.displayName(deviceId);
-}
-
-// Until the device-name editor exists, a registering phone only joins the map
-// in memory, so later history lines can name it.
-void GuiShell::recordDevice(const link::DeviceConnection& c) {
-    state_.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
-}
-void GuiShell::ensureDeviceEditor() {}
-void GuiShell::deviceLeft(const std::string&) {}
-void GuiShell::reloadDay() { showDay(); }
-
-void GuiShell::showRoster() {
+void GuiShell::rosterChanged() {
     QListWidget* list = window_.phoneList();
     QStringList lines;
-    for (const link::RosterEntry& e : roster_.entries()) lines << QString::fromStdString(e.address);
+    for (const link::RosterEntry& e : receiver_->roster().entries()) lines << QString::fromStdString(e.address);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
     if (shown == lines) return;
@@ -225,38 +231,76 @@ void GuiShell::showRoster() {
     list->addItems(lines);
 }
 
-// ---- store hand-offs -----------------------------------------------------------
+void GuiShell::reloadDay() { showDay(); }
 
-void GuiShell::setStatusPart1(const std::string& gbkText) {
-    onUiThread([&] { window_.status()->setPart(1, fromGbk(gbkText)); });
+void GuiShell::clipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(fromGbk(text)); }
+
+void GuiShell::message(const std::string& title, const std::string& text, receiver::Icon icon) {
+    dialogs_.message(fromGbk(title), fromGbk(text), toBoxIcon(icon));
 }
 
-void GuiShell::showNotice(const std::string& gbkText) { setStatusPart1(gbkText); }
-
-void GuiShell::showMessage(const std::string& gbkTitle, const std::string& gbkText,
-                           store::MessageIcon icon) {
-    onUiThread([&] { dialogs_.message(fromGbk(gbkTitle), fromGbk(gbkText), toBoxIcon(icon)); });
+void GuiShell::listening(const link::PortChoice& choice) {
+    if (choice.bound) return;
+    // A port that cannot be bound must not pass unnoticed: the phones could not connect.
+    window_.status()->setPart(
+        1, QStringLiteral("端口%1无法监听：%2").arg(choice.port).arg(QString::fromStdString(choice.failure)));
 }
 
-void GuiShell::processEvents() {
-    if (QThread::currentThread() == thread()) QCoreApplication::processEvents();
+void GuiShell::serverReady() { emit startedListening(); }
+
+void GuiShell::databaseOpened(bool ok) {
+    if (ok) return;
+    dialogs_.message(QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kDatabaseFailed), BoxIcon::NoIcon);
+    exitBroadcast();
 }
 
-// ---- day view ------------------------------------------------------------------
+void GuiShell::updateFound(const receiver::UpdateNotice& notice) {
+    StatusStrip* status = window_.status();
+    if (status->part(2).contains(QString::fromUtf8(ui::kNewReleaseWord))) return;
+    status->setPart(2, status->part(2) + QString::fromUtf8(ui::kNewReleaseMarker));
+    dialogs_.message(QString::fromUtf8(ui::kUpdateTitle), fromGbk(notice.message), BoxIcon::NoIcon);
+    dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/pc.zip"));
+}
+
+void GuiShell::codeBuildFailed(bool visible) { codeView_->setBuildFailedVisible(visible); }
+void GuiShell::codePicture(const std::vector<uint8_t>& bmp, const std::string& payload) {
+    codeView_->showPicture(bmp, payload);
+}
+void GuiShell::codeBuildEnded() { codeView_->hideBuildingLabel(); }
+void GuiShell::qrFailed(const qr::QrError& error) { codeView_->qrFailed(error); }
+
+// ---- delivery --------------------------------------------------------------------
+
+void GuiShell::deliveryFailed(const std::string& why) {
+    // A barcode that could not be typed is still stored and shown; the user learns why.
+    std::fprintf(stderr, "korvel: delivery: %s\n", why.c_str());
+    window_.status()->setPart(1, QStringLiteral("键盘输出失败：") + QString::fromStdString(why));
+}
+
+void GuiShell::deliveryOptionsChanged(const input::DeliveryOptions& options) {
+    // Home picked a window: both boxes show it (not stored).
+    DeliveryPanel* panel = window_.deliveryPanel();
+    panel->enhancedBox()->setChecked(options.enhanced);
+    panel->enableBox()->setChecked(options.enabled);
+}
+
+std::optional<input::DeliveryOptions> GuiShell::currentDeliveryOptions() {
+    return window_.deliveryPanel()->state().options;
+}
+
+void GuiShell::processEvents() {}
+
+// ---- day view ----------------------------------------------------------------------
 
 void GuiShell::showDay() {
-    onUiThread([this] {
-        const QDate day = window_.calendar()->selectedDate();
-        const std::string date = day.toString(QStringLiteral("yyyyMMdd")).toStdString();
-        const std::string text =
-            queryDay(*db_, date, state_.showSourceDevice,
-                     [this](const std::string& user) { return displayName(user); });
-        QString shown = forDisplay(fromGbk(text));
-        if (shown.endsWith('\n')) shown.chop(1);  // appended lines follow without a gap
-        window_.historyBox()->setPlainText(shown);
-    });
+    const QDate day = window_.calendar()->selectedDate();
+    const std::string date = day.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    const settings::SettingsState& state = receiver_->state();
+    const std::string text = receiver::queryDay(receiver_->history(), date, state.showSourceDevice,
+                                      [&state](const std::string& user) { return state.deviceNames.displayName(user); });
+    QString shown = forDisplay(fromGbk(text));
+    if (shown.endsWith('\n')) shown.chop(1);  // appended lines follow without a gap
+    window_.historyBox()->setPlainText(shown);
 }
-
-int GuiShell::listeningPort() const { return server_->port(); }
 
 }  // namespace korvel::app

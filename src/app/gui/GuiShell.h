@@ -1,46 +1,30 @@
 #pragma once
-// Everything the main window drives: the settings, the history database, the
-// phone link and its roster, the connection code, delivery, the update check.
-// It is the window's side of the core's seams (link host, store hand-offs,
-// settings panels) and runs the start-up sequence.
+// The window's view of the receiver: it shows what the receiver reports and
+// forwards what the user does (menus, clicks, panel changes). Everything the
+// window and the headless program share lives in receiver::Receiver.
 #include <QObject>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "announce/ConnectionCode.h"
-#include "announce/ServiceAddress.h"
-#include "link/DeviceRoster.h"
-#include "link/LinkPorts.h"
-#include "settings/SettingsPanels.h"
-#include "settings/SettingsState.h"
-#include "store/StoreUi.h"
+#include "announce/PublicAddress.h"
+#include "receiver/ReceiverView.h"
 
-namespace korvel::settings {
-class SettingsFile;
-}
-namespace korvel::store {
-class SqliteDatabase;
-class HistoryStore;
-}  // namespace korvel::store
-namespace korvel::link {
-class LinkHandler;
-class HistoryStoreLink;
-}  // namespace korvel::link
 namespace korvel::platform {
-class TcpServer;
-class X11Keyboard;
-class X11Clipboard;
-}  // namespace korvel::platform
-namespace korvel::input {
-class KeystrokeDelivery;
+class NetLoop;
+}
+namespace korvel::receiver {
+class Receiver;
+}
+namespace korvel::settings {
+struct SettingsState;
+}
+namespace korvel::link {
+class DeviceRoster;
 }
 
 namespace korvel::app {
@@ -48,6 +32,7 @@ namespace korvel::app {
 class CodeView;
 class Dialogs;
 class MainWindow;
+class QtExecutor;
 
 struct GuiConfig {
     std::filesystem::path storage;   // the storage folder
@@ -63,33 +48,28 @@ struct GuiConfig {
     std::optional<announce::AddressEndpoints> addressEndpoints;
     // The computer's addresses and the code's picture; empty: the real ones.
     std::function<std::vector<std::string>()> localAddresses;
-    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
-        picture;
+    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)> picture;
 };
 
-class GuiShell : public QObject,
-                 public link::LinkHost,
-                 public store::StoreUi,
-                 public settings::SettingsPanels {
+class GuiShell : public QObject, public receiver::ReceiverView {
     Q_OBJECT
 public:
     GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs);
     ~GuiShell() override;
 
-    // The created handler from the storage folder on: key list, threads, hot key.
+    // The created handler from the storage folder on: delivery, threads, hot key.
     void start();
     // True once the server listens (or failed to) and the first code was built.
-    bool serverStarted() const { return serverStarted_.load(); }
+    bool serverStarted() const;
     int listeningPort() const;
     // Waits for the start-up threads (tests); true when all ended in time.
     bool waitForStartup(int timeoutMs);
     bool startupThreadsDone() const;
     // True when barcodes can be typed into other programs (an X11 display).
-    bool deliveryReady() const { return delivery_ != nullptr; }
+    bool deliveryReady() const;
     // The window-destroy step: the database connection and the hot key go.
     void release();
-    // Ends typing and gives the keyboard back as it was (spare keycodes
-    // unbound), for an end that skips destructors.
+    // Ends typing and gives the keyboard back as it was, for an end that skips destructors.
     void shutDownDelivery();
 
     // Menu and click handlers (public for tests).
@@ -103,83 +83,52 @@ public:
     void checkForUpdate();
     void exitBroadcast();
 
-    settings::SettingsState& state() { return state_; }
-    const link::DeviceRoster& roster() const { return roster_; }
-    platform::TcpServer* server() const { return server_.get(); }
+    settings::SettingsState& state();
+    const link::DeviceRoster& roster() const;
+    receiver::Receiver& receiver() { return *receiver_; }
 
-    // link::LinkHost
-    void appendHistory(const std::string& line) override;
-    void setStatus(int part, const std::string& text) override;
-    void setClipboard(const std::string& text) override;
-    void deliver(const std::string& barcode) override;
-    std::string displayName(const std::string& deviceId) override;
-    void recordDevice(const link::DeviceConnection& connection) override;
-    void ensureDeviceEditor() override;
-    void deviceLeft(const std::string& address) override;
+    // receiver::ReceiverView
+    void historyLine(const std::string& line) override;
+    void connectionSummary(const std::string& text) override;
+    void uploadProgress(const std::string& text) override;
+    void rosterChanged() override;
     void reloadDay() override;
-
-    // store::StoreUi
-    void setStatusPart1(const std::string& gbkText) override;
-    void showNotice(const std::string& gbkText) override;
-    void showMessage(const std::string& gbkTitle, const std::string& gbkText,
-                     store::MessageIcon icon) override;
+    void clipboardText(const std::string& text) override;
+    void message(const std::string& title, const std::string& text, receiver::Icon icon) override;
+    void notice(const std::string& text) override;
+    void settingsRead() override;
+    void keyListVisible(bool visible) override;
+    void usageText(const std::string& text) override;
+    void usageVisible(bool visible) override;
+    void recordPanelShown(bool shown) override;
+    void listening(const link::PortChoice& choice) override;
+    void serverReady() override;
+    void databaseOpened(bool ok) override;
+    void updateFound(const receiver::UpdateNotice& notice) override;
+    void codeBuildFailed(bool visible) override;
+    void codePicture(const std::vector<uint8_t>& bmp, const std::string& payload) override;
+    void codeBuildEnded() override;
+    void qrFailed(const qr::QrError& error) override;
+    void deliveryFailed(const std::string& why) override;
+    void deliveryOptionsChanged(const input::DeliveryOptions& options) override;
+    std::optional<input::DeliveryOptions> currentDeliveryOptions() override;
     void processEvents() override;
-
-    // settings::SettingsPanels
-    void showMessage(std::string_view text, std::string_view title) override;
-    void setKeyListVisible(bool visible) override;
-    void setUsageText(std::string_view text) override;
-    void setUsageVisible(bool visible) override;
-    void applyRecordPanel(bool shown) override;
 
 signals:
     // The server listens (or could not) and the first connection code is up.
-    void serverReady();
+    void startedListening();
 
 private:
     void connectWindow();
     void writeSetting(const QString& writeName);
-    void applyStateToWindow();
-    void serverThread();
-    void databaseThread();
-    void addressThread();
-    bool listenOn(int wanted);
-    void rebuildCode();
-    void showRoster();
-    void openDelivery();
-    void syncDeliveryOptions();
-    // Runs `f` on the UI thread; from a worker it waits until `f` has run.
-    void onUiThread(const std::function<void()>& f);
 
     GuiConfig config_;
     MainWindow& window_;
     Dialogs& dialogs_;
-    settings::SettingsState state_;
-    std::unique_ptr<settings::SettingsFile> settings_;
-    std::unique_ptr<store::SqliteDatabase> db_;
-    std::unique_ptr<store::HistoryStore> store_;
-    std::unique_ptr<link::HistoryStoreLink> storeLink_;
-    link::DeviceRoster roster_;
-    link::SystemClock clock_;
-    std::unique_ptr<platform::TcpServer> server_;
-    std::shared_ptr<announce::PublicAddress> publicAddress_;
     std::unique_ptr<CodeView> codeView_;
-    std::unique_ptr<announce::ConnectionCode> code_;
-    std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
-    std::unique_ptr<link::LinkHandler> handler_;
-    std::unique_ptr<platform::X11Keyboard> keyboard_;
-    std::unique_ptr<platform::X11Clipboard> clipboard_;
-    std::unique_ptr<input::KeystrokeDelivery> delivery_;  // after both: goes first
-    // Home picks told by delivery whose ticks the panel does not show yet: until
-    // then delivery's own options are newer than the panel's.
-    std::atomic<int> capturesInFlight_{0};
-    std::atomic<bool> serverStarted_{false};
-    std::atomic<bool> databaseOpen_{false};
-    std::atomic<int> threadsRunning_{0};
-    std::mutex settingsMutex_;
-    std::condition_variable settingsRead_;
-    bool settingsApplied_ = false;  // under settingsMutex_
-    std::vector<std::thread> threads_;
+    std::unique_ptr<QtExecutor> executor_;
+    std::unique_ptr<platform::NetLoop> net_;
+    std::unique_ptr<receiver::Receiver> receiver_;  // after the loop: goes first
 };
 
 }  // namespace korvel::app

@@ -44,6 +44,8 @@ inline constexpr char kPortAskIdleTail[] = "\r\n继续更换？";
 inline constexpr char kPortAskBusy[] = "当前已连接";
 inline constexpr char kPortAskBusyMid[] = "台设备，继续操作将断开连接\r\n当前端口：";
 inline constexpr char kPortChanged[] = "端口已更换为";
+inline constexpr char kPortChangeFailed[] = "端口更换失败，无法监听端口";
+inline constexpr char kPortStays[] = "\r\n仍在使用端口";
 
 // Update, help, about.
 inline constexpr char kUpdateTitle[] = "更新提示";

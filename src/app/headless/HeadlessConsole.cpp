@@ -1,8 +1,5 @@
 #include "app/headless/HeadlessConsole.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include "text/Gbk.h"
 
 namespace korvel::app {
@@ -32,7 +29,7 @@ void HeadlessConsole::report(const std::string& utf8Prefix, const std::string& g
     std::fflush(err_);
 }
 
-void HeadlessConsole::appendHistory(const std::string& line) {
+void HeadlessConsole::historyLine(const std::string& line) {
     std::string utf8 = text::gbkToUtf8(line);
     // The history box line ends with CR LF; here it is one plain line.
     while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
@@ -41,26 +38,42 @@ void HeadlessConsole::appendHistory(const std::string& line) {
     std::fflush(out_);
 }
 
-void HeadlessConsole::setStatus(int part, const std::string& text) {
-    std::string& shown = part == 0 ? part0_ : part1_;
+HeadlessConsole::HeadlessConsole(std::FILE* out, std::FILE* err, std::function<void(int)> end)
+    : out_(out), err_(err), end_(std::move(end)), code_(err, [this] { end_(0); }) {}
+
+void HeadlessConsole::status(std::string& shown, const char* prefix, const std::string& text) {
     if (text == shown) return;
     shown = text;
-    // Every good packet clears part 1; only texts are worth a line.
+    // Every good packet clears the progress; only texts are worth a line.
     if (text.empty()) return;
-    report(part == 0 ? "状态: " : "进度: ", text);
+    report(prefix, text);
 }
 
-void HeadlessConsole::showMessage(const std::string& gbkTitle, const std::string& gbkText,
-                                  store::MessageIcon) {
-    report("消息[" + oneLine(text::gbkToUtf8(gbkTitle)) + "]: ", gbkText);
+void HeadlessConsole::message(const std::string& title, const std::string& text, receiver::Icon) {
+    report("消息[" + oneLine(text::gbkToUtf8(title)) + "]: ", text);
 }
 
-void HeadlessConsole::showNotice(const std::string& gbkText) { report("提示: ", gbkText); }
+void HeadlessConsole::listening(const link::PortChoice& choice) {
+    if (choice.bound) {
+        report("", text::utf8ToGbk("正在监听端口 " + std::to_string(choice.port)));
+        return;
+    }
+    report("错误: ", text::utf8ToGbk("无法监听端口 " + std::to_string(choice.port) + "：" + choice.failure));
+    end_(1);
+}
 
-void HeadlessConsole::processEvents() {
-    if (QCoreApplication::instance() &&
-        QThread::currentThread() == QCoreApplication::instance()->thread())
-        QCoreApplication::processEvents();
+void HeadlessConsole::databaseOpened(bool ok) {
+    if (ok) return;
+    report("错误: ", text::utf8ToGbk("数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"));
+    end_(1);
+}
+
+void HeadlessConsole::deliveryUnavailable(const std::string& why) {
+    report("错误: ", text::utf8ToGbk("键盘输出不可用（" + why + "），条码只保存不输入"));
+}
+
+void HeadlessConsole::deliveryFailed(const std::string& why) {
+    report("错误: ", text::utf8ToGbk("键盘输出：" + why));
 }
 
 }  // namespace korvel::app

@@ -3,8 +3,9 @@
 // texts and messages on standard error, both UTF-8, one line each, flushed at
 // once. Lines on standard error:
 //   正在监听端口 N          the server listens (until the connection code is shown)
-//   状态: TEXT              status-bar part 0 (connection summary)
-//   进度: TEXT              status-bar part 1 (upload progress), when it changes
+//   连接码: PAYLOAD         the connection code, followed by its drawing
+//   状态: TEXT              the connection summary (or the code's waiting text)
+//   进度: TEXT              upload progress, when it changes
 //   消息[TITLE]: TEXT       a message box
 //   提示: TEXT              a note shown once (the database's journal fallback)
 //   错误: TEXT              a failure that ends or limits the run
@@ -13,54 +14,40 @@
 #include <functional>
 #include <string>
 
-#include "link/LinkPorts.h"
-#include "store/StoreUi.h"
+#include "announce/ConsoleCodeView.h"
+#include "receiver/ReceiverView.h"
 
 namespace korvel::app {
 
-class HeadlessConsole final : public link::LinkHost, public store::StoreUi {
+class HeadlessConsole final : public receiver::ReceiverView {
 public:
-    HeadlessConsole(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+    // `end` ends the run with an exit code (a failed start, a QR module error).
+    HeadlessConsole(std::FILE* out, std::FILE* err, std::function<void(int)> end);
 
     // One UTF-8 line on standard error, "PREFIX" then the GBK text converted.
     void report(const std::string& utf8Prefix, const std::string& gbkText);
 
-    // Hand-offs that other parts of the program plug in; unset, they do
-    // nothing (display names are then the device ids).
-    std::function<void(const std::string& barcode)> onDeliver;
-    std::function<void(const std::string& barcode)> onClipboard;
-    std::function<std::string(const std::string& deviceId)> onDisplayName;
-    std::function<void(const link::DeviceConnection&)> onRecordDevice;
-
-    // link::LinkHost
-    void appendHistory(const std::string& line) override;
-    void setStatus(int part, const std::string& text) override;
-    void setClipboard(const std::string& text) override {  // none without a desktop
-        if (onClipboard) onClipboard(text);
+    void historyLine(const std::string& line) override;
+    void connectionSummary(const std::string& text) override { status(part0_, "状态: ", text); }
+    void uploadProgress(const std::string& text) override { status(part1_, "进度: ", text); }
+    void message(const std::string& title, const std::string& text, receiver::Icon icon) override;
+    void notice(const std::string& text) override { report("提示: ", text); }
+    void listening(const link::PortChoice& choice) override;
+    void databaseOpened(bool ok) override;
+    void codePicture(const std::vector<uint8_t>& bmp, const std::string& payload) override {
+        code_.showPicture(bmp, payload);
     }
-    void deliver(const std::string& barcode) override {
-        if (onDeliver) onDeliver(barcode);
-    }
-    std::string displayName(const std::string& deviceId) override {
-        return onDisplayName ? onDisplayName(deviceId) : deviceId;
-    }
-    void recordDevice(const link::DeviceConnection& c) override {
-        if (onRecordDevice) onRecordDevice(c);
-    }
-    void ensureDeviceEditor() override {}
-    void deviceLeft(const std::string&) override {}
-    void reloadDay() override {}
-
-    // store::StoreUi
-    void setStatusPart1(const std::string& gbkText) override { setStatus(1, gbkText); }
-    void showMessage(const std::string& gbkTitle, const std::string& gbkText,
-                     store::MessageIcon icon) override;
-    void showNotice(const std::string& gbkText) override;
-    void processEvents() override;
+    void qrFailed(const qr::QrError& error) override { code_.qrFailed(error); }
+    void deliveryUnavailable(const std::string& why) override;
+    void deliveryFailed(const std::string& why) override;
 
 private:
+    void status(std::string& shown, const char* prefix, const std::string& text);
+
     std::FILE* out_;
     std::FILE* err_;
+    std::function<void(int)> end_;
+    announce::ConsoleCodeView code_;
     std::string part0_;
     std::string part1_;
 };

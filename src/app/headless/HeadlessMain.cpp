@@ -1,137 +1,95 @@
 #include "app/headless/HeadlessMain.h"
 
-#include <QCoreApplication>
-#include <algorithm>
+#include <asio/post.hpp>
+#include <asio/signal_set.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
-#include "announce/ConsoleAnnouncement.h"
+#include "announce/ServiceAddress.h"
 #include "app/headless/HeadlessConsole.h"
-#include "platform/desktop/SignalWatcher.h"
-#include "link/DeviceRoster.h"
-#include "link/HistoryStoreLink.h"
-#include "link/LinkHandler.h"
-#include "link/LinkTexts.h"
-#include "platform/desktop/StorageFolder.h"
-#include "platform/net/TcpServer.h"
+#include "http/HttpFetch.h"
+#include "platform/folders/StorageFolder.h"
+#include "platform/net/NetLoop.h"
 #include "platform/x11/DesktopDelivery.h"
-#include "settings/SettingsFile.h"
-#include "store/HistoryStore.h"
-#include "store/SqliteDatabase.h"
+#include "receiver/Receiver.h"
+#include "text/Gbk.h"
 
 namespace korvel::app {
 
-int runHeadless(int argc, char** argv, const Options& options) {
-    // The plain poll dispatcher: nothing here needs GLib's main loop, and it
-    // costs every packet a few microseconds.
-    qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
-    HeadlessConsole console(stdout, stderr);
-    platform::SignalWatcher stopSignals;
-    if (!stopSignals.ok()) console.report("错误: ", link::gbk("无法接收停止信号"));
+namespace {
 
-    const std::filesystem::path folder = platform::storageFolder(options.storage);
-    // Every stored option, read as the window reads them; the key choice's
-    // error message goes to standard error.
-    struct ConsolePanels : settings::SettingsPanels {
-        HeadlessConsole& console;
-        explicit ConsolePanels(HeadlessConsole& c) : console(c) {}
-        void showMessage(std::string_view text, std::string_view title) override {
-            console.showMessage(std::string(title), std::string(text),
-                                store::MessageIcon::Information);
-        }
-    } panels(console);
-    settings::SettingsState stored;
-    settings::SettingsFile(folder / "config.ini", stored, panels).readAll();
-    // History lines name devices by nickname; a phone that registers for the
-    // first time joins the map in memory (stored only by the window's editor).
-    console.onDisplayName = [&stored](const std::string& id) {
-        return stored.deviceNames.displayName(id);
+// The receiver's thread is the one that runs the network loop.
+class LoopExecutor final : public receiver::Executor {
+public:
+    explicit LoopExecutor(platform::NetLoop& loop) : loop_(loop), owner_(std::this_thread::get_id()) {}
+    void post(std::function<void()> f) override { asio::post(loop_.io(), std::move(f)); }
+    bool onThread() const override { return std::this_thread::get_id() == owner_; }
+
+private:
+    platform::NetLoop& loop_;
+    std::thread::id owner_;
+};
+
+// Typing on the desktop's display, when there is one.
+receiver::DeliveryHandle openDelivery() {
+    receiver::DeliveryHandle handle;
+    auto desktop = std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &handle.error));
+    if (!desktop) return handle;
+    handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
+    handle.ownClipboard = true;
+    return handle;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    platform::NetLoop loop;
+    LoopExecutor executor(loop);
+    int exitCode = 0;
+    bool ending = false;
+    auto end = [&](int code) {
+        if (ending) return;
+        ending = true;
+        exitCode = code;
+        loop.stop();
     };
-    console.onRecordDevice = [&stored](const link::DeviceConnection& c) {
-        stored.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
-    };
+    HeadlessConsole console(stdout, stderr, end);
 
-    store::SqliteDatabase db;
-    store::HistoryStore history(db, &console);
-    if (!history.openOrCreate(folder)) {
-        console.report("错误: ",
-                       link::gbk("数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"));
-        return 1;
-    }
+    receiver::ReceiverConfig config;
+    config.storage = platform::storageFolder(options.storage);
+    config.port = options.port;
+    config.fetch = [](const std::string& url) { return http::fetchText(url); };
+    if (const auto base = announce::serviceBase(options.serviceUrl))
+        config.addressEndpoints = announce::addressEndpoints(*base);
+    else
+        console.report("错误: ", text::utf8ToGbk("服务地址无效：" + options.serviceUrl));
+    config.openDelivery = openDelivery;
+    config.listenAfterDatabase = true;
 
-    platform::TcpServer server;
-    link::SystemClock clock;
-    link::DeviceRoster roster;
-    link::HistoryStoreLink historyLink(history);
-    link::LinkHandler handler({stored.linkKey, stored.showSourceDevice}, server, console,
-                              historyLink, clock, roster);
-    QObject::connect(&server, &platform::TcpServer::clientConnected, &app,
-                     [&](const std::string& a) { handler.onClientConnected(a); });
-    QObject::connect(&server, &platform::TcpServer::dataArrived, &app,
-                     [&](const std::string& a, const std::string& b) { handler.onDataArrived(a, b); });
-    QObject::connect(&server, &platform::TcpServer::clientLeft, &app,
-                     [&](const std::string& a) { handler.onClientLeft(a); });
+    receiver::Receiver receiver(config, console, executor, loop);
 
-    // Delivery on the desktop's display, with the options of config.ini; set
-    // before listening, so no barcode arrives before them. Without a display
-    // barcodes are only stored, which is said once when delivery is on.
-    std::string noDelivery;
-    auto desktop = platform::openDesktopDelivery(nullptr, &noDelivery);
-    if (desktop) {
-        input::KeystrokeDelivery& delivery = *desktop->delivery;
-        delivery.setOptions({stored.delivery.enabled, false, stored.delivery.trailingKeyOn,
-                             stored.delivery.trailingKey});
-        delivery.onError([&console](const std::string& e) {
-            console.report("错误: ", link::gbk("键盘输出：" + e));
-        });
-        delivery.installHotKey();  // Home held by another program: enhanced delivery stays off
-        console.onClipboard = [&delivery](const std::string& b) { delivery.setClipboard(b); };
-        console.onDeliver = [&delivery](const std::string& b) { delivery.deliver(b); };
-    } else if (stored.delivery.enabled) {
-        console.report("错误: ",
-                       link::gbk("键盘输出不可用（" + noDelivery + "），条码只保存不输入"));
-    }
-
-    const int wanted = options.port.value_or(stored.port);
-    const link::PortChoice choice = server.listen(wanted);
-    if (!choice.bound) {
-        console.report("错误: ", link::gbk("无法监听端口 " + std::to_string(choice.port) + "：" +
-                                            choice.failure));
-        db.close();
-        return 1;
-    }
-    console.report("", link::gbk("正在监听端口 " + std::to_string(choice.port)));
-
-    // The connection code: drawn now, and again once the public address is known.
-    const int listeningPort = choice.port;
-    const announce::ConsoleAnnouncement announcement = announce::announceOnConsole(
-        stderr, [listeningPort] { return listeningPort; }, options.serviceUrl, [] {
-            if (QCoreApplication* a = QCoreApplication::instance())
-                QMetaObject::invokeMethod(a, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        });
-    if (!announcement.serviceUrlValid)
-        console.report("错误: ", link::gbk("服务地址无效：" + options.serviceUrl));
-
-    bool stopping = false;
-    QObject::connect(&stopSignals, &platform::SignalWatcher::stopRequested, &app, [&](int) {
-        if (stopping) return;
-        stopping = true;
-        roster.broadcastLoginOut(server);
-        server.shutdown(1000, [&app] { app.quit(); });
+    // SIGINT and SIGTERM: "loginout" to every phone, then the end (exit 0).
+    asio::signal_set stopSignals(loop.io(), SIGINT, SIGTERM);
+    stopSignals.async_wait([&](const std::error_code& ec, int) {
+        if (ec || ending) return;
+        receiver.exitBroadcast([&] { end(0); });
     });
 
-    app.exec();
-    db.close();
+    receiver.start();
+    loop.runHere();
+
+    receiver.release();
     std::fflush(stdout);
     std::fflush(stderr);
-    if (announcement.lookupRunning && *announcement.lookupRunning) {
-        // The lookup thread still waits on the network and would wake up among
-        // torn-down statics; end here, after putting the keyboard back in order.
-        desktop.reset();
-        std::_Exit(0);
+    if (!receiver.startupThreadsDone()) {
+        // A start-up thread still waits on the network (the public address);
+        // nothing of it is needed now. Put the keyboard back in order and end.
+        receiver.shutDownDelivery();
+        std::_Exit(exitCode);
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace korvel::app

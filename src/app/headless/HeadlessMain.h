@@ -17,5 +17,5 @@
 
 namespace korvel::app {
 // Runs the receiver without windows until SIGINT/SIGTERM; returns the exit code.
-int runHeadless(int argc, char** argv, const Options& options);
+int runHeadless(const Options& options);
 }

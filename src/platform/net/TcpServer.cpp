@@ -1,194 +1,342 @@
 #include "platform/net/TcpServer.h"
 
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+#include <chrono>
+#include <deque>
+#include <unordered_map>
 
 namespace korvel::platform {
 
-std::string senderAddress(const QTcpSocket& socket) {
-    bool ok = false;
-    quint32 ip = socket.peerAddress().toIPv4Address(&ok);
-    if (!ok) return {};
-    return QHostAddress(ip).toString().toStdString() + ":" + std::to_string(socket.peerPort());
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A read this large takes what a phone sends in one go; anything else that
+// is already readable is taken with it.
+constexpr size_t kReadChunk = 64 * 1024;
+
+std::string senderAddress(const tcp::socket& socket) {
+    std::error_code ec;
+    const tcp::endpoint peer = socket.remote_endpoint(ec);
+    if (ec || !peer.address().is_v4()) return {};
+    return peer.address().to_v4().to_string() + ":" + std::to_string(peer.port());
 }
 
-TcpServer::TcpServer(QObject* parent) : QObject(parent) {}
+}  // namespace
+
+// Everything the loop's thread owns. Handlers hold it shared, so it outlives
+// the server object until the last of them has run.
+struct TcpServer::Core : std::enable_shared_from_this<Core> {
+    struct Pending {
+        std::string bytes;
+        Clock::time_point deadline;
+    };
+    struct Connection {
+        explicit Connection(asio::io_context& io) : socket(io), abortTimer(io) {}
+        tcp::socket socket;
+        std::string address;
+        std::vector<char> buffer = std::vector<char>(kReadChunk);
+        std::deque<Pending> queue;
+        std::string inFlight;
+        bool writing = false;
+        bool closing = false;  // close once the writes are out
+        bool closed = false;
+        asio::steady_timer abortTimer;
+    };
+    // The events' side: touched only on the events' thread.
+    struct Sink {
+        Events events;
+        bool alive = true;
+    };
+
+    Core(NetLoop& l, Post p) : loop(l), io(l.io()), post(std::move(p)), sink(std::make_shared<Sink>()) {}
+
+    NetLoop& loop;
+    asio::io_context& io;
+    Post post;
+    std::shared_ptr<Sink> sink;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    int listeningPort = 0;
+    std::unordered_map<std::string, std::shared_ptr<Connection>> connections;
+    std::function<void()> shutdownDone;
+    std::unique_ptr<asio::steady_timer> shutdownTimer;
+
+    void raise(std::function<void(Events&)> f) {
+        post([sink = sink, f = std::move(f)] {
+            if (sink->alive) f(sink->events);
+        });
+    }
+
+    link::BindOutcome tryBind(tcp::acceptor& next, int port, std::string& failure) {
+        std::error_code ec;
+        if (next.is_open()) next.close(ec);
+        next.open(tcp::v4(), ec);
+        if (!ec) next.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) next.bind(tcp::endpoint(asio::ip::address_v4::any(), static_cast<unsigned short>(port)), ec);
+        if (!ec) next.listen(asio::socket_base::max_listen_connections, ec);
+        if (!ec) return link::BindOutcome::Bound;
+        failure = ec.message();
+        if (ec == asio::error::address_in_use) return link::BindOutcome::InUse;
+        if (ec == asio::error::access_denied || ec == asio::error::no_permission)
+            return link::BindOutcome::NeedsPrivilege;
+        return link::BindOutcome::Failed;
+    }
+
+    link::PortChoice listen(int wanted) {
+        auto next = std::make_unique<tcp::acceptor>(io);
+        std::string failure;
+        const int current = listeningPort;
+        link::PortChoice choice = link::choosePort(
+            wanted,
+            [&](int port) {
+                // The port already listened on is taken, as a probe would find it.
+                if (port == current) return link::BindOutcome::InUse;
+                return tryBind(*next, port, failure);
+            },
+            [&] { return failure; });
+        if (!choice.bound) return choice;
+        // The new port is bound before the old one is let go, so a change that
+        // finds no port leaves the program reachable where it was.
+        std::error_code ec;
+        if (acceptor) acceptor->close(ec);
+        acceptor = std::move(next);
+        listeningPort = choice.port;
+        accept(acceptor.get());
+        return choice;
+    }
+
+    void accept(tcp::acceptor* which) {
+        auto self = shared_from_this();
+        auto conn = std::make_shared<Connection>(io);
+        which->async_accept(conn->socket, [self, conn, which](const std::error_code& ec) {
+            if (ec == asio::error::operation_aborted || self->acceptor.get() != which) return;
+            if (!ec) self->admit(conn);
+            self->accept(which);
+        });
+    }
+
+    void admit(const std::shared_ptr<Connection>& conn) {
+        std::error_code ec;
+        conn->address = senderAddress(conn->socket);
+        if (conn->address.empty() || connections.count(conn->address)) {
+            conn->socket.close(ec);
+            return;
+        }
+        conn->socket.set_option(tcp::no_delay(true), ec);
+        connections[conn->address] = conn;
+        raise([address = conn->address](Events& e) {
+            if (e.connected) e.connected(address);
+        });
+        read(conn);
+    }
+
+    void read(const std::shared_ptr<Connection>& conn) {
+        auto self = shared_from_this();
+        conn->socket.async_read_some(
+            asio::buffer(conn->buffer), [self, conn](const std::error_code& ec, size_t n) {
+                if (conn->closed) return;
+                if (ec) {
+                    self->lost(conn);
+                    return;
+                }
+                std::string bytes(conn->buffer.data(), n);
+                // The rest of what is readable now belongs to the same arrival.
+                std::error_code more;
+                for (size_t ready = conn->socket.available(more); !more && ready > 0;
+                     ready = conn->socket.available(more)) {
+                    const size_t at = bytes.size();
+                    bytes.resize(at + ready);
+                    const size_t got = conn->socket.read_some(asio::buffer(bytes.data() + at, ready), more);
+                    bytes.resize(at + got);
+                    if (got == 0) break;
+                }
+                if (!conn->closing) {
+                    self->raise([address = conn->address, bytes = std::move(bytes)](Events& e) {
+                        if (e.data) e.data(address, bytes);
+                    });
+                }
+                self->read(conn);
+            });
+    }
+
+    // The peer closed or the connection broke.
+    void lost(const std::shared_ptr<Connection>& conn) {
+        if (conn->closed) return;
+        conn->closed = true;
+        std::error_code ec;
+        conn->abortTimer.cancel();
+        conn->socket.close(ec);
+        auto it = connections.find(conn->address);
+        if (it != connections.end() && it->second == conn) connections.erase(it);
+        raise([address = conn->address](Events& e) {
+            if (e.left) e.left(address);
+        });
+        checkShutdownDone();
+    }
+
+    std::shared_ptr<Connection> find(const std::string& address) {
+        auto it = connections.find(address);
+        return it == connections.end() ? nullptr : it->second;
+    }
+
+    void send(const std::string& address, std::string bytes, int waitSeconds) {
+        auto conn = find(address);
+        if (!conn || conn->closing) return;
+        const auto now = Clock::now();
+        while (!conn->queue.empty() && conn->queue.front().deadline < now) conn->queue.pop_front();
+        conn->queue.push_back({std::move(bytes), now + std::chrono::seconds(waitSeconds)});
+        pump(conn);
+    }
+
+    // Starts the next write when none is in flight; a reply whose wait ran out
+    // while it queued is dropped (unless the connection is closing: then all go).
+    void pump(const std::shared_ptr<Connection>& conn) {
+        if (conn->writing || conn->closed) return;
+        const auto now = Clock::now();
+        while (!conn->queue.empty() && !conn->closing && conn->queue.front().deadline < now)
+            conn->queue.pop_front();
+        if (conn->queue.empty()) {
+            if (conn->closing) finishClose(conn);
+            return;
+        }
+        conn->inFlight = std::move(conn->queue.front().bytes);
+        conn->queue.pop_front();
+        conn->writing = true;
+        auto self = shared_from_this();
+        asio::async_write(conn->socket, asio::buffer(conn->inFlight),
+                          [self, conn](const std::error_code& ec, size_t) {
+                              conn->writing = false;
+                              conn->inFlight.clear();
+                              if (conn->closed) return;
+                              if (ec) {
+                                  self->lost(conn);
+                                  return;
+                              }
+                              self->pump(conn);
+                          });
+    }
+
+    void closeGently(const std::shared_ptr<Connection>& conn, int abortAfterMs) {
+        if (conn->closing || conn->closed) return;
+        conn->closing = true;
+        auto self = shared_from_this();
+        // A peer that does not read cannot hold the close longer than this.
+        conn->abortTimer.expires_after(std::chrono::milliseconds(abortAfterMs));
+        conn->abortTimer.async_wait([self, conn](const std::error_code& ec) {
+            if (!ec) self->lost(conn);
+        });
+        pump(conn);
+    }
+
+    void finishClose(const std::shared_ptr<Connection>& conn) {
+        std::error_code ec;
+        conn->socket.shutdown(tcp::socket::shutdown_send, ec);
+        lost(conn);
+    }
+
+    void shutdown(int waitMs, std::function<void()> done) {
+        std::error_code ec;
+        if (acceptor) acceptor->close(ec);
+        acceptor.reset();
+        listeningPort = 0;
+        shutdownDone = std::move(done);
+        std::vector<std::shared_ptr<Connection>> all;
+        for (auto& [address, c] : connections) all.push_back(c);
+        for (auto& c : all) closeGently(c, waitMs);
+        auto self = shared_from_this();
+        shutdownTimer = std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(waitMs + 50));
+        shutdownTimer->async_wait([self](const std::error_code& e) {
+            if (!e) self->runShutdownDone();
+        });
+        checkShutdownDone();
+    }
+
+    void checkShutdownDone() {
+        if (shutdownDone && connections.empty()) runShutdownDone();
+    }
+
+    void runShutdownDone() {
+        if (!shutdownDone) return;
+        auto done = std::move(shutdownDone);
+        shutdownDone = nullptr;
+        if (shutdownTimer) shutdownTimer->cancel();
+        post(std::move(done));
+    }
+
+    void closeAll() {
+        std::error_code ec;
+        if (acceptor) acceptor->close(ec);
+        acceptor.reset();
+        listeningPort = 0;
+        for (auto& [address, c] : connections) {
+            c->closed = true;
+            c->abortTimer.cancel();
+            c->socket.close(ec);
+        }
+        connections.clear();
+        if (shutdownTimer) shutdownTimer->cancel();
+    }
+};
+
+TcpServer::TcpServer(NetLoop& loop, Post post) : core_(std::make_shared<Core>(loop, std::move(post))) {}
 
 TcpServer::~TcpServer() {
-    for (auto& [socket, address] : addressOf_) {
-        socket->disconnect(this);
-        socket->abort();
-        delete socket;
-    }
+    core_->sink->alive = false;
+    auto core = core_;
+    core_->loop.runAndWait([core] { core->closeAll(); });
 }
 
+void TcpServer::setEvents(Events events) { core_->sink->events = std::move(events); }
+
 link::PortChoice TcpServer::listen(int wanted) {
-    const int current = port();
-    if (current && current == wanted) {
-        link::PortChoice same;
-        same.bound = true;
-        same.port = wanted;
-        return same;
-    }
-    // The new port is bound before the old one is let go, so a change that
-    // finds no port leaves the program reachable where it was.
-    auto next = std::make_unique<QTcpServer>();
-    bool keepCurrent = false;
-    link::PortChoice choice = link::choosePort(
-        wanted,
-        [&](int port) {
-            if (port == current) {
-                keepCurrent = true;
-                return link::BindOutcome::Bound;
-            }
-            if (next->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
-                return link::BindOutcome::Bound;
-            switch (next->serverError()) {
-                case QAbstractSocket::AddressInUseError:
-                    return link::BindOutcome::InUse;
-                case QAbstractSocket::SocketAccessError:
-                    return link::BindOutcome::NeedsPrivilege;
-                default:
-                    return link::BindOutcome::Failed;
-            }
-        },
-        [&] { return next->errorString().toStdString(); });
-    if (choice.bound && !keepCurrent) {
-        server_ = std::move(next);
-        connect(server_.get(), &QTcpServer::newConnection, this, &TcpServer::onNewConnection);
-    }
+    link::PortChoice choice;
+    core_->loop.runAndWait([&] {
+        choice = core_->listen(wanted);
+        port_ = core_->listeningPort;
+    });
     return choice;
 }
 
-void TcpServer::onNewConnection() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        socket->setParent(this);  // clients outlive a listening socket replaced by a port change
-        std::string address = senderAddress(*socket);
-        if (address.empty() || connections_.count(address)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto c = std::make_unique<Connection>();
-        c->socket = socket;
-        c->address = address;
-        connections_[address] = std::move(c);
-        addressOf_[socket] = address;
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { onDisconnected(socket); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            auto it = addressOf_.find(socket);
-            if (it == addressOf_.end()) return;
-            if (Connection* conn = find(it->second)) pump(*conn);
-        });
-        emit clientConnected(address);
-        // Bytes may have come with the connection itself.
-        if (addressOf_.count(socket) && socket->bytesAvailable() > 0) onReadyRead(socket);
-    }
-}
-
-void TcpServer::onReadyRead(QTcpSocket* socket) {
-    auto it = addressOf_.find(socket);
-    if (it == addressOf_.end()) return;
-    const std::string address = it->second;
-    QByteArray bytes = socket->readAll();
-    if (bytes.isEmpty()) return;
-    // The handler may disconnect (and so remove) this client from inside the
-    // event: nothing of it is touched afterwards.
-    emit dataArrived(address, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
-void TcpServer::onDisconnected(QTcpSocket* socket) {
-    auto it = addressOf_.find(socket);
-    if (it == addressOf_.end()) return;
-    const std::string address = it->second;
-    addressOf_.erase(it);
-    connections_.erase(address);
-    socket->deleteLater();
-    emit clientLeft(address);
-    checkShutdownDone();
-}
-
-TcpServer::Connection* TcpServer::find(const std::string& address) {
-    auto it = connections_.find(address);
-    return it == connections_.end() ? nullptr : it->second.get();
-}
-
-void TcpServer::pump(Connection& c) {
-    const auto now = Clock::now();
-    while (!c.queue.empty() && c.socket->bytesToWrite() == 0) {
-        Pending p = std::move(c.queue.front());
-        c.queue.pop_front();
-        if (p.deadline < now) continue;  // the peer did not make room in time
-        c.socket->write(p.bytes);
-        c.socket->flush();
-    }
-}
-
 void TcpServer::send(const std::string& address, const std::string& bytes, int waitSeconds) {
-    Connection* c = find(address);
-    if (!c || c->socket->state() != QAbstractSocket::ConnectedState) return;
-    const auto now = Clock::now();
-    while (!c->queue.empty() && c->queue.front().deadline < now) c->queue.pop_front();
-    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (c->queue.empty() && c->socket->bytesToWrite() == 0) {
-        c->socket->write(data);
-        c->socket->flush();
+    auto core = core_;
+    if (!core->loop.runsElsewhere()) {
+        core->send(address, bytes, waitSeconds);
         return;
     }
-    c->queue.push_back({std::move(data), now + std::chrono::seconds(waitSeconds)});
-}
-
-void TcpServer::closeGently(Connection& c, int abortAfterMs) {
-    pump(c);
-    // Whatever is still queued goes behind the bytes in flight; the abort
-    // timer bounds how long a peer that does not read can hold the close.
-    for (Pending& p : c.queue) c.socket->write(p.bytes);
-    c.queue.clear();
-    c.socket->flush();
-    QPointer<QTcpSocket> socket = c.socket;
-    QTimer::singleShot(abortAfterMs, this, [socket] {
-        if (socket) socket->abort();
-    });
-    c.socket->disconnectFromHost();
+    asio::post(core->io, [core, address, bytes, waitSeconds] { core->send(address, bytes, waitSeconds); });
 }
 
 void TcpServer::disconnect(const std::string& address) {
-    if (Connection* c = find(address)) closeGently(*c, 1000);
+    auto core = core_;
+    auto close = [core, address] {
+        if (auto c = core->find(address)) core->closeGently(c, 1000);
+    };
+    if (core->loop.runsElsewhere())
+        asio::post(core->io, close);
+    else
+        close();
 }
 
 std::vector<std::string> TcpServer::clients() const {
     std::vector<std::string> out;
-    for (const auto& [address, c] : connections_) out.push_back(address);
+    core_->loop.runAndWait([&] {
+        for (const auto& [address, c] : core_->connections) out.push_back(address);
+    });
     return out;
 }
 
 void TcpServer::shutdown(int waitMs, std::function<void()> done) {
-    if (server_) server_->close();
-    shutdownDone_ = std::move(done);
-    std::vector<std::string> addresses = clients();
-    for (const std::string& a : addresses)
-        if (Connection* c = find(a)) closeGently(*c, waitMs);
-    QTimer::singleShot(waitMs + 50, this, [this] {
-        if (shutdownDone_) {
-            auto done = std::move(shutdownDone_);
-            shutdownDone_ = nullptr;
-            done();
-        }
-    });
-    checkShutdownDone();
-}
-
-void TcpServer::checkShutdownDone() {
-    if (!shutdownDone_ || !connections_.empty()) return;
-    auto done = std::move(shutdownDone_);
-    shutdownDone_ = nullptr;
-    // Run from the event loop, not from inside a socket's signal.
-    QTimer::singleShot(0, this, std::move(done));
+    port_ = 0;
+    auto core = core_;
+    auto stop = [core, waitMs, done = std::move(done)]() mutable { core->shutdown(waitMs, std::move(done)); };
+    if (core->loop.runsElsewhere())
+        asio::post(core->io, std::move(stop));
+    else
+        stop();
 }
 
 }  // namespace korvel::platform

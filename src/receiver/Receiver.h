@@ -1,0 +1,150 @@
+#pragma once
+// The receiver: everything the window and the headless program share, owned
+// once. The settings file and state, the history database, the phone link with
+// its roster and clock, the TCP server, keystroke delivery, the connection code
+// with the public-address lookup, the start-up sequence and the exit broadcast.
+// It reports to its front end through one ReceiverView, and runs its work on
+// the receiver's thread (Executor); the network loop is the front end's.
+//
+// Start-up: start() begins three threads at once, none waiting for another:
+//   1. the server: settings read (on the receiver's thread, together with the
+//      handler and the listen, so no phone is served before the options are
+//      in place), then the first connection code;
+//   2. the database: open or create, then (once the settings are read) the
+//      day reload and the update check; a failure is told to the view;
+//   3. the public address: looked up, then the code is built again (after
+//      the listen, so a code never carries a port that is not yet open).
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/DeviceRoster.h"
+#include "link/LinkPorts.h"
+#include "link/PortChoice.h"
+#include "receiver/Executor.h"
+#include "receiver/ReceiverConfig.h"
+#include "receiver/ReceiverView.h"
+#include "settings/SettingsState.h"
+
+namespace korvel::settings {
+class SettingsFile;
+}
+namespace korvel::store {
+class SqliteDatabase;
+class HistoryStore;
+}  // namespace korvel::store
+namespace korvel::link {
+class LinkHandler;
+class HistoryStoreLink;
+}  // namespace korvel::link
+namespace korvel::platform {
+class NetLoop;
+class TcpServer;
+}  // namespace korvel::platform
+
+namespace korvel::receiver {
+
+class Receiver {
+public:
+    // `view`, `executor` and `net` must outlive the receiver.
+    Receiver(ReceiverConfig config, ReceiverView& view, Executor& executor, platform::NetLoop& net);
+    ~Receiver();
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+    // Opens delivery (with the Home hot key) and begins the start-up threads.
+    // Call on the receiver's thread, once.
+    void start();
+    bool serverStarted() const { return serverStarted_.load(); }
+    bool databaseOpen() const { return databaseOpen_.load(); }
+    bool startupThreadsDone() const { return threadsRunning_.load() == 0; }
+
+    // The settings state the controls bind to, and its single write path.
+    settings::SettingsState& state() { return state_; }
+    // Stores one setting from the state (`writeName` GBK); false when it could not.
+    bool writeSetting(const std::string& writeName);
+    // The handler follows the state's "显示来源设备".
+    void applyShowSourceDevice();
+
+    // Listens from `wanted` on (a change never stays on the current port). The
+    // state's port is the one really listened on afterwards, and the code is
+    // built again; the result tells the view what happened.
+    link::PortChoice moveToPort(int wanted);
+    int listeningPort() const;
+
+    const link::DeviceRoster& roster() const { return roster_; }
+    link::LinkTransport& transport();
+    platform::TcpServer& server() { return *server_; }
+    store::SqliteDatabase& database() { return *db_; }
+    store::HistoryStore& history() { return *store_; }
+    // The connection code's address text ("a.b.c.d:port") and payload.
+    std::string codeAddressText() const;
+    void rebuildCode();
+
+    bool deliveryReady() const { return delivery_.delivery != nullptr; }
+
+    // Asks the product web service for a newer release (blocking: a worker's
+    // job, or a test's); a newer one reaches the view.
+    void checkForUpdate();
+
+    // "loginout" to every phone, then the server closes; `done` runs on the
+    // receiver's thread once the phones were told (at most about a second).
+    void exitBroadcast(std::function<void()> done);
+    // The database connection and the hot key go (the window-destroy step).
+    void release();
+    // Ends typing and gives the keyboard back as it was, for an end that
+    // skips destructors.
+    void shutDownDelivery();
+
+private:
+    class Seams;
+
+    void createHandler();
+    void serverStep();
+    void databaseStep();
+    void addressStep();
+    bool waitForSettings(std::chrono::milliseconds limit);
+    bool waitForListen(std::chrono::milliseconds limit);
+    bool waitForDatabase(std::chrono::milliseconds limit);
+    void toView(std::function<void()> f);
+    void deliver(const std::string& barcode);
+    void setClipboard(const std::string& text);
+
+    ReceiverConfig config_;
+    ReceiverView& view_;
+    Executor& executor_;
+    platform::NetLoop& net_;
+    std::unique_ptr<Seams> seams_;
+    settings::SettingsState state_;
+    std::unique_ptr<settings::SettingsFile> settings_;
+    std::unique_ptr<store::SqliteDatabase> db_;
+    std::unique_ptr<store::HistoryStore> store_;
+    std::unique_ptr<link::HistoryStoreLink> storeLink_;
+    link::DeviceRoster roster_;
+    link::SystemClock clock_;
+    std::unique_ptr<platform::TcpServer> server_;
+    std::unique_ptr<link::LinkHandler> handler_;
+    std::shared_ptr<announce::PublicAddress> publicAddress_;
+    std::unique_ptr<announce::ConnectionCode> code_;
+    std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
+    DeliveryHandle delivery_;
+    // Home picks told by delivery that the view has not applied yet: until
+    // then delivery's own options are newer than the view's.
+    std::shared_ptr<std::atomic<int>> capturesInFlight_ = std::make_shared<std::atomic<int>>(0);
+    std::atomic<bool> serverStarted_{false};
+    std::atomic<bool> databaseOpen_{false};
+    std::atomic<int> threadsRunning_{0};
+    std::mutex stepMutex_;
+    std::condition_variable stepDone_;
+    bool settingsApplied_ = false;  // under stepMutex_
+    bool listenTried_ = false;      // under stepMutex_
+    bool databaseTried_ = false;    // under stepMutex_
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace korvel::receiver
