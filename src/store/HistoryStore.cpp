@@ -195,8 +195,10 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
         return false;
     }
     const int64_t before = countRecords();
-    // A savepoint, so that a batch started while another is between rows nests.
-    if (!db_.exec("SAVEPOINT korvel_upload")) {
+    // All or nothing; a savepoint, so that a batch started while another is
+    // between rows nests.
+    std::optional<SqliteDatabase::Savepoint> batch(std::in_place, db_, "korvel_upload");
+    if (!batch->ok()) {
         reportBatchFailure(db_.lastError());
         return false;
     }
@@ -204,8 +206,8 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
     // part 1 as it was, even when it fails.
     const size_t n = reader.rowCount();
     const bool showProgress = ui_ && n >= 2;
-    auto fail = [this, showProgress](const std::string& error) {
-        db_.exec("ROLLBACK TO korvel_upload; RELEASE korvel_upload");
+    auto fail = [this, showProgress, &batch](const std::string& error) {
+        batch.reset();  // rolled back before anyone hears of the failure
         if (showProgress) ui_->setStatusPart1(std::string());
         reportBatchFailure(error);
         return false;
@@ -228,7 +230,7 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
         if (ui_ && (i % kRowsPerEventPass == 0 || i == n)) ui_->processEvents();
     }
     insert.finalize();
-    if (!db_.exec("RELEASE korvel_upload")) return fail(db_.lastError());
+    if (!batch->release()) return fail(db_.lastError());
     if (ui_) ui_->setStatusPart1(std::string());
     return countRecords() > before;
 }

@@ -218,44 +218,77 @@ void SqliteDatabase::dropCachedStatements() {
     statements_.clear();
 }
 
+SqliteDatabase::Savepoint::Savepoint(SqliteDatabase& db, std::string name)
+    : db_(db), lock_(db.lock()), name_(std::move(name)) {
+    active_ = db_.db_ != nullptr && db_.execUtf8("SAVEPOINT " + name_);
+    if (!active_) db_.keepCurrentError();
+}
+
+SqliteDatabase::Savepoint::~Savepoint() {
+    if (!active_) return;
+    db_.keepCurrentError();  // what went wrong stays readable after the rollback
+    db_.execUtf8("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+}
+
+bool SqliteDatabase::Savepoint::release() {
+    if (!active_) return false;
+    if (!db_.execUtf8("RELEASE " + name_)) {
+        db_.keepCurrentError();
+        return false;  // the destructor rolls back
+    }
+    active_ = false;
+    return true;
+}
+
+namespace {
+// The row-change rules hold for exactly as long as this lives.
+class AuthorizerScope {
+public:
+    AuthorizerScope(sqlite3* db, RowChangeRules& rules) : db_(db) {
+        sqlite3_set_authorizer(db_, authorizeRowChange, &rules);
+    }
+    ~AuthorizerScope() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    AuthorizerScope(const AuthorizerScope&) = delete;
+    AuthorizerScope& operator=(const AuthorizerScope&) = delete;
+
+private:
+    sqlite3* db_;
+};
+}  // namespace
+
 bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view table) {
     auto guard = lock();
     ownError_.clear();
     if (!db_) return false;
-    // A savepoint works both alone and inside a transaction already open.
-    if (!execUtf8("SAVEPOINT korvel_row_changes")) return false;
+    Savepoint unit(*this, "korvel_row_changes");
+    if (!unit.ok()) return false;
     RowChangeRules rules{toUtf8(table), false};
-    sqlite3_set_authorizer(db_, authorizeRowChange, &rules);
-    const std::string sql = toUtf8(gbkSql);
-    bool ok = true;
-    const char* rest = sql.c_str();
-    while (ok && *rest != '\0') {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        rules.sawTransaction = false;
-        if (sqlite3_prepare_v2(db_, rest, -1, &stmt, &tail) != SQLITE_OK) {
-            keepCurrentError();
-            ok = false;
-            break;
-        }
-        SqliteCursor cursor(stmt, this);
-        rest = tail;
-        if (!stmt || rules.sawTransaction) continue;  // blank, or BEGIN/COMMIT absorbed
-        for (;;) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) {
+    {
+        AuthorizerScope authorizer(db_, rules);
+        const std::string sql = toUtf8(gbkSql);
+        const char* rest = sql.c_str();
+        while (*rest != '\0') {
+            sqlite3_stmt* stmt = nullptr;
+            const char* tail = nullptr;
+            rules.sawTransaction = false;
+            if (sqlite3_prepare_v2(db_, rest, -1, &stmt, &tail) != SQLITE_OK) {
                 keepCurrentError();
-                ok = false;
-                break;
+                return false;
+            }
+            SqliteCursor cursor(stmt, this);
+            rest = tail;
+            if (!stmt || rules.sawTransaction) continue;  // blank, or BEGIN/COMMIT absorbed
+            for (;;) {
+                const int rc = sqlite3_step(stmt);
+                if (rc == SQLITE_DONE) break;
+                if (rc != SQLITE_ROW) {
+                    keepCurrentError();
+                    return false;
+                }
             }
         }
     }
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
-    if (ok && execUtf8("RELEASE korvel_row_changes")) return true;
-    if (ok) keepCurrentError();
-    execUtf8("ROLLBACK TO korvel_row_changes; RELEASE korvel_row_changes");
-    return false;
+    return unit.release();
 }
 
 // SQLite's message for the connection's last result, or empty when that

@@ -71,6 +71,28 @@ public:
     void setUi(StoreUi* ui) { ui_.store(ui); }
     StoreUi* ui() const { return ui_.load(); }
 
+    // A savepoint that rolls everything after it back when it goes out of scope
+    // unless released first. It works alone and inside an open transaction, and
+    // nests. It holds the connection's lock while it lives; rolling back keeps
+    // lastError() as the failure left it.
+    class Savepoint {
+    public:
+        Savepoint(SqliteDatabase& db, std::string name);
+        ~Savepoint();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
+        // False when the savepoint could not be set (nothing to roll back then).
+        bool ok() const { return active_; }
+        // Keeps the changes; false when SQLite refused (they are rolled back then).
+        bool release();
+
+    private:
+        SqliteDatabase& db_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        std::string name_;
+        bool active_ = false;
+    };
+
     std::unique_lock<std::recursive_mutex> lock() const {
         return std::unique_lock<std::recursive_mutex>(mutex_);
     }

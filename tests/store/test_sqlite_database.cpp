@@ -249,6 +249,36 @@ TEST_F(SqliteDatabaseTest, CursorsOwnTheirStatementsAndMove) {
     static_assert(std::is_nothrow_move_constructible_v<SqliteCursor>);
 }
 
+// What a savepoint leaves behind: dropped unless released, nested ones alone.
+TEST_F(SqliteDatabaseTest, ASavepointRollsBackUnlessReleased) {
+    auto values = [&] {
+        std::string out;
+        SqliteCursor c = db.query("select v from t order by id");
+        while (c.step()) out += c.columnText(0);
+        return out;
+    };
+    {
+        SqliteDatabase::Savepoint kept(db, "outer");
+        ASSERT_TRUE(kept.ok());
+        ASSERT_TRUE(db.exec("insert into t(v) values('a')"));
+        {
+            SqliteDatabase::Savepoint dropped(db, "inner");
+            ASSERT_TRUE(dropped.ok());
+            ASSERT_TRUE(db.exec("insert into t(v) values('b')"));
+        }
+        ASSERT_TRUE(db.exec("insert into t(v) values('c')"));
+        EXPECT_TRUE(kept.release());
+    }
+    EXPECT_EQ(values(), "ac");
+    {
+        SqliteDatabase::Savepoint failed(db, "failed");
+        ASSERT_TRUE(db.exec("insert into t(v) values('d')"));
+        EXPECT_FALSE(db.exec("insert into missing values(1)"));
+    }
+    EXPECT_EQ(values(), "ac");
+    EXPECT_NE(db.lastError().find("missing"), std::string::npos);  // the rollback keeps the failure's text
+}
+
 TEST_F(SqliteDatabaseTest, CloseFailsWhileACursorHoldsAStatement) {
     SqliteCursor c = db.query("select v from t");
     EXPECT_FALSE(db.close());
