@@ -275,8 +275,8 @@ TEST_F(SqliteDatabaseTest, ASavepointRollsBackUnlessReleased) {
         ASSERT_TRUE(db.exec("insert into t(v) values('d')"));
         EXPECT_FALSE(db.exec("insert into missing values(1)"));
     }
-    EXPECT_EQ(values(), "ac");
     EXPECT_NE(db.lastError().find("missing"), std::string::npos);  // the rollback keeps the failure's text
+    EXPECT_EQ(values(), "ac");
 }
 
 TEST_F(SqliteDatabaseTest, CloseFailsWhileACursorHoldsAStatement) {
