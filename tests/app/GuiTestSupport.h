@@ -53,6 +53,8 @@ class FakeDialogs : public app::Dialogs {
 public:
     void message(const QString& title, const QString& text, app::BoxIcon icon) override {
         boxes.push_back({"message", title, text, icon});
+        // While "open", as a modal box would be: the event loop runs meanwhile.
+        if (whileMessageOpen) whileMessageOpen(boxes.back());
     }
     bool okCancel(const QString& title, const QString& text, app::BoxIcon icon) override {
         boxes.push_back({"okCancel", title, text, icon});
@@ -70,6 +72,7 @@ public:
 
     std::deque<bool> answers;
     std::vector<ShownBox> boxes;
+    std::function<void(const ShownBox&)> whileMessageOpen;
     std::vector<QString> urls;
 
 private:

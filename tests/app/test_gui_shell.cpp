@@ -68,6 +68,7 @@ protected:
         c.exitProgram = [this](int code) { exitCodes.push_back(code); };
         c.localAddresses = [] { return std::vector<std::string>{"192.168.1.5"}; };
         if (picture) c.picture = picture;
+        c.portChangeStart = portChangeStart;
         return c;
     }
 
@@ -119,6 +120,7 @@ protected:
     std::vector<int> exitCodes;
     std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
         picture;
+    std::function<int()> portChangeStart;
     std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<app::GuiShell> shell;
 };
@@ -290,6 +292,54 @@ TEST_F(ShellTest, PortChangeStoresThePortAlsoOnCancel) {
     }));
     TestPhone again(kKey);
     EXPECT_TRUE(again.connectTo(after));
+}
+
+// No port from the start of the search up can be bound: the window says so,
+// and the state, config.ini and the code keep the port that really listens.
+TEST_F(ShellTest, AFailedPortChangeKeepsAndStoresThePortThatListens) {
+    installFirewallTool("#!/bin/sh\nexit 0\n");
+    QTcpServer holder;  // when 65535 is taken already, by anyone, the same holds
+    holder.listen(QHostAddress::AnyIPv4, 65535);
+    portChangeStart = [] { return 65535; };
+    startAndWait();
+    const int before = shell->listeningPort();
+    dialogs.answers = {true};
+    shell->changePort();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_FALSE(dialogs.boxes[1].text.contains(QStringLiteral("端口已更换为"))) << dialogs.boxes[1].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("65535"))) << dialogs.boxes[1].text.toStdString();
+    EXPECT_EQ(shell->listeningPort(), before);
+    EXPECT_EQ(shell->state().port, before);
+    EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(before));
+    EXPECT_TRUE(waitUntil([&] {
+        return window->status()->part(0) == QStringLiteral("等待连接（192.168.1.5:%1）").arg(before);
+    }));
+}
+
+// A failed bulk upload's box is open while other phones keep being served.
+TEST_F(ShellTest, AFailedUploadsBoxDoesNotHoldOtherPhones) {
+    startAndWait();
+    auto uploader = registeredPhone("PhoneA", 62, "127.0.0.2");
+    auto other = registeredPhone("PhoneB", 62, "127.0.0.3");
+    bool otherServed = false;
+    QString boxText;
+    dialogs.whileMessageOpen = [&](const test::ShownBox& box) {
+        boxText = box.text;
+        other->add("PhoneB", "B-while-open");
+        otherServed = other->waitFor("success", 5000);
+    };
+    const std::string malformed = "('a','b','c','d')";
+    uploader->sendText(kKey + "$#$" + std::to_string(malformed.size()) + "$#$PhoneA$#$" + malformed +
+                       "$#$upload_alldata$#$ov3r");
+    ASSERT_TRUE(waitUntil([&] { return !boxText.isEmpty(); }, 5000));
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("添加记录失败。"))) << boxText.toStdString();
+    EXPECT_TRUE(otherServed);
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor c = db.query("select tiaoma from tiaoma");
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.columnText(0), "B-while-open");
+    EXPECT_FALSE(c.step());
 }
 
 TEST_F(ShellTest, PortChangeWithoutTheFirewallToolStops) {

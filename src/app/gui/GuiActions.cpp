@@ -55,8 +55,9 @@ void GuiShell::changePort() {
         roster.empty() ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
                        : utf8(ui::kPortAskBusy) + QString::number(roster.size()) + utf8(ui::kPortAskBusyMid) + port;
     if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
-        const link::PortChoice choice =
-            receiver_->moveToPort(static_cast<int>(QRandomGenerator::global()->bounded(110, 120)));
+        const int start = config_.portChangeStart ? config_.portChangeStart()
+                                                  : static_cast<int>(QRandomGenerator::global()->bounded(110, 120));
+        const link::PortChoice choice = receiver_->moveToPort(start);
         receiver_->rebuildCode();
         // Only a port that really listens is announced as the new one.
         if (choice.bound)

@@ -49,6 +49,8 @@ struct GuiConfig {
     // The computer's addresses and the code's picture; empty: the real ones.
     std::function<std::vector<std::string>()> localAddresses;
     std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)> picture;
+    // The port a port change starts its search from; unset: a random one from 110 to 119.
+    std::function<int()> portChangeStart;
 };
 
 class GuiShell : public QObject, public receiver::ReceiverView {
