@@ -61,8 +61,9 @@ void Receiver::serverStep() {
         settings_->readAll();
         view_.settingsRead();
         if (auto& d = delivery_.delivery) {
-            d->setOptions({state_.delivery.enabled, false, state_.delivery.trailingKeyOn,
-                           state_.delivery.trailingKey});
+            input::DeliveryOptions options = state_.delivery;
+            options.enhanced = false;  // a window is picked anew in every run
+            d->setOptions(options);
         } else if (state_.delivery.enabled) {
             view_.deliveryUnavailable(delivery_.error);
         }

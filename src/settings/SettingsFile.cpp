@@ -138,7 +138,7 @@ void SettingsFile::readAll() {
         fields = text::splitFields(k.keyChoice.defaultValue, "|");
     }
     const int64_t index = text::readInt(fields[1]);
-    state_.delivery.keyListIndex =
+    state_.keyListIndex =
         (index >= 0 && index < static_cast<int64_t>(input::kKeyTable.size()))
             ? static_cast<int>(index)
             : -1;
@@ -224,7 +224,7 @@ bool SettingsFile::writeOne(WriteName name) {
         case WriteName::scannedCheckClosed:
             return write(k.scannedCheck, k.closed);
         case WriteName::trailingKeyChoice: {
-            const int index = state_.delivery.keyListIndex;
+            const int index = state_.keyListIndex;
             if (index < 0 || index >= static_cast<int>(input::kKeyTable.size())) return false;
             const auto& entry = input::kKeyTable[static_cast<std::size_t>(index)];
             const bool ok = write(k.keyChoice, entry.stored);

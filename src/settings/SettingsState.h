@@ -3,21 +3,15 @@
 // fills it and `writeOne` stores from it; front ends bind their controls to it.
 #include <string>
 
+#include "input/DeliveryOptions.h"
 #include "settings/DeviceNameMap.h"
 #include "settings/LinkKey.h"
 
 namespace korvel::settings {
 
-struct DeliveryOptions {
-    bool enabled = false;        // "开启功能"
-    bool enhanced = false;       // "增强输入"; never stored, every run starts without it
-    bool trailingKeyOn = false;  // "输出后模拟按键："
-    int trailingKey = 13;        // virtual-key code pressed after each barcode
-    int keyListIndex = 0;        // selection of the key list; -1 when it has none
-};
-
 struct SettingsState {
-    DeliveryOptions delivery;
+    input::DeliveryOptions delivery;  // "增强输入" is never stored: every run starts with it off
+    int keyListIndex = 0;             // selection of the key list; -1 when it has none
     bool keyListVisible = true;    // the key list shows at start until the box is first changed
     bool showUsage = true;         // "显示使用说明", and with it the usage text box
     bool minimizeToTray = false;   // menu tick "最小化至托盘"

@@ -71,7 +71,7 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_TRUE(state.recordPanel);
     EXPECT_TRUE(state.showSourceDevice);
     EXPECT_EQ(state.delivery.trailingKey, 13);
-    EXPECT_EQ(state.delivery.keyListIndex, 0);
+    EXPECT_EQ(state.keyListIndex, 0);
     EXPECT_EQ(state.port, 115);
     EXPECT_EQ(state.deviceNames.text(), defaultMapText());
     EXPECT_EQ(state.deviceNames.displayName("null"), g("佚名"));
@@ -136,7 +136,7 @@ TEST_F(SettingsFileTest, ReadsAFileWrittenByTheWindowsProgram) {
     EXPECT_TRUE(state.delivery.enabled);
     EXPECT_TRUE(state.delivery.trailingKeyOn);
     EXPECT_EQ(state.delivery.trailingKey, 9);
-    EXPECT_EQ(state.delivery.keyListIndex, 1);
+    EXPECT_EQ(state.keyListIndex, 1);
     EXPECT_FALSE(state.showUsage);
     EXPECT_TRUE(state.minimizeToTray);
     EXPECT_FALSE(state.recordPanel);  // with the check panel open the tick shows the stored choice
@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, EachWriteChangesOnlyItsOwnLine) {
         {"监听端口", [](SettingsState& s) { s.port = 8123; }, g("监听端口=8123\r\n")},
         {"检测条码扫描状态_关闭", [](SettingsState&) {}, g("检测条码扫描状态=关闭\r\n")},
         {"检测条码扫描状态_开启", [](SettingsState&) {}, g("检测条码扫描状态=开启\r\n")},
-        {"模拟按键设置", [](SettingsState& s) { s.delivery.keyListIndex = 3; },
+        {"模拟按键设置", [](SettingsState& s) { s.keyListIndex = 3; },
          g("模拟按键值=40|3\r\n")},
     };
     for (const auto& c : cases) {
@@ -234,19 +234,19 @@ TEST_F(SettingsFileTest, KeyChoice) {
         FakePanels p;
         SettingsFile(file, s, p).readAll();
         EXPECT_EQ(s.delivery.trailingKey, c.key);
-        EXPECT_EQ(s.delivery.keyListIndex, c.index);
+        EXPECT_EQ(s.keyListIndex, c.index);
         EXPECT_EQ(p.saw(error), c.error);
         EXPECT_EQ(stored("同步条码", "模拟按键值"), c.storedAfter);
     }
 }
 
 TEST_F(SettingsFileTest, ChoosingAKeyStoresItsValueAndTakesItsCode) {
-    state.delivery.keyListIndex = 1;
+    state.keyListIndex = 1;
     ASSERT_TRUE(settings.writeOne(WriteName::trailingKeyChoice));
     EXPECT_EQ(stored("同步条码", "模拟按键值"), "9|1");
     EXPECT_EQ(state.delivery.trailingKey, 9);
 
-    state.delivery.keyListIndex = -1;  // no selection: nothing to store
+    state.keyListIndex = -1;  // no selection: nothing to store
     EXPECT_FALSE(settings.writeOne(WriteName::trailingKeyChoice));
     EXPECT_EQ(stored("同步条码", "模拟按键值"), "9|1");
     EXPECT_EQ(state.delivery.trailingKey, 9);
@@ -260,7 +260,7 @@ TEST_F(SettingsFileTest, BooleansAreTrueOnlyForExactlyTrue) {
     };
     struct DeliveryField {
         const char* key;
-        bool DeliveryOptions::*flag;
+        bool input::DeliveryOptions::*flag;
     };
     const Field fields[] = {
         {"同步条码", "显示说明", &SettingsState::showUsage},
@@ -270,8 +270,8 @@ TEST_F(SettingsFileTest, BooleansAreTrueOnlyForExactlyTrue) {
         {"设置", "显示右侧记录框", &SettingsState::recordPanel},
     };
     const DeliveryField deliveryFields[] = {
-        {"同步条码", &DeliveryOptions::enabled},
-        {"模拟回车", &DeliveryOptions::trailingKeyOn},
+        {"同步条码", &input::DeliveryOptions::enabled},
+        {"模拟回车", &input::DeliveryOptions::trailingKeyOn},
     };
     struct Value {
         std::string text;

@@ -162,7 +162,7 @@ void GuiShell::writeSetting(const QString& writeName) {
     state.delivery.enabled = panel->enableBox()->isChecked();
     state.delivery.enhanced = panel->enhancedBox()->isChecked();
     state.delivery.trailingKeyOn = panel->trailingBox()->isChecked();
-    state.delivery.keyListIndex = panel->chosenKeyIndex();
+    state.keyListIndex = panel->chosenKeyIndex();
     state.showUsage = panel->usageSwitch()->isChecked();
     auto tick = [this](const char* text) {
         QAction* a = window_.menuItem(QString::fromUtf8(text));
@@ -183,7 +183,7 @@ void GuiShell::settingsRead() {
     p.options.enabled = state.delivery.enabled;
     p.options.trailingKeyOn = state.delivery.trailingKeyOn;
     p.options.trailingKey = state.delivery.trailingKey;
-    p.keyListIndex = state.delivery.keyListIndex;
+    p.keyListIndex = state.keyListIndex;
     p.keyListVisible = state.keyListVisible;
     p.showUsage = state.showUsage;
     panel->apply(p);
