@@ -20,7 +20,7 @@ struct NullHost : LinkHost {
     void appendHistory(const std::string& l) override { lines += l.size(); }
     void setStatus(int, const std::string&) override {}
     void setClipboard(const std::string&) override {}
-    void deliver(const std::string&) override {}
+    void deliver(const std::string&, const std::string&) override {}
     std::string displayName(const std::string& id) override { return id; }
     void recordDevice(const DeviceConnection&) override {}
     void ensureDeviceEditor() override {}

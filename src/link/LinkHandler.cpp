@@ -137,7 +137,7 @@ void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, cons
     } else {
         host_.appendHistory(date + kComma + time + kComma + barcode + kCrLf);
     }
-    host_.deliver(barcode);
+    host_.deliver(p.device, barcode);
     sendReply(sender, reply::success());
 }
 

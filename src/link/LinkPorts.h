@@ -72,8 +72,8 @@ public:
     // Status bar: part 0 the connection summary, part 1 upload progress ("" clears).
     virtual void setStatus(int part, const std::string& text) = 0;
     virtual void setClipboard(const std::string& text) = 0;
-    // Types a stored barcode when delivery is on; does nothing otherwise.
-    virtual void deliver(const std::string& barcode) = 0;
+    // Types a stored barcode of the device when delivery is on; does nothing otherwise.
+    virtual void deliver(const std::string& deviceId, const std::string& barcode) = 0;
     // The device's nickname, or the device id itself when it has none.
     virtual std::string displayName(const std::string& deviceId) = 0;
     // Registration: update the editor row of this device id (address and

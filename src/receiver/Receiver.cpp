@@ -7,6 +7,7 @@
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
+#include "text/AsciiCase.h"
 
 namespace korvel::receiver {
 
@@ -42,7 +43,9 @@ public:
         }
     }
     void setClipboard(const std::string& text) override { r_.setClipboard(text); }
-    void deliver(const std::string& barcode) override { r_.deliver(barcode); }
+    void deliver(const std::string& deviceId, const std::string& barcode) override {
+        r_.deliver(deviceId, barcode);
+    }
     std::string displayName(const std::string& deviceId) override {
         return r_.state_.deviceNames.displayName(deviceId);
     }
@@ -150,6 +153,26 @@ Receiver::~Receiver() {
     server_.reset();
 }
 
+void Receiver::rememberKnownDevices() {
+    knownDevices_.clear();
+    for (const std::string& id : state_.deviceNames.deviceIds()) knownDevices_.insert(text::lowerAscii(id));
+    storedNames_ = state_.deviceNames;
+}
+
+bool Receiver::allowDevice(const std::string& deviceId) {
+    knownDevices_.insert(deviceId);
+    state_.deviceNames.addDeviceIfMissing(deviceId, deviceId);
+    // Stored: the names read at start plus this device. The map in memory also
+    // holds every phone seen in this run, and storing those would make each of
+    // them known at the next start.
+    storedNames_.addDeviceIfMissing(deviceId, deviceId);
+    settings::SettingsState stored = state_;
+    stored.deviceNames = storedNames_;
+    settings::SettingsPanels quiet;
+    return settings::SettingsFile(config_.storage / "config.ini", stored, quiet)
+        .writeOne(settings::WriteName::deviceNames);
+}
+
 void Receiver::createHandler() {
     link::LinkOptions options;
     options.linkKey = state_.linkKey;
@@ -216,8 +239,14 @@ void Receiver::setClipboard(const std::string& text) {
     view_.clipboardText(text);
 }
 
-void Receiver::deliver(const std::string& barcode) {
+void Receiver::deliver(const std::string& deviceId, const std::string& barcode) {
     if (!delivery_.delivery) return;
+    if (state_.knownDevicesOnly && !knownDevices_.count(deviceId)) {
+        // Stored and shown as always, never typed; the user is asked once a run.
+        if (askedDevices_.insert(deviceId).second)
+            executor_.post([this, deviceId] { view_.unknownDeviceWantsToType(deviceId); });
+        return;
+    }
     // A barcode right after a Home press goes to the picked window, not by paste.
     if (capturesInFlight_->load() == 0)
         if (auto options = view_.currentDeliveryOptions()) delivery_.delivery->setOptions(*options);

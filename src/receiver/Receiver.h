@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     void rebuildCode();
 
     bool deliveryReady() const { return delivery_.delivery != nullptr; }
+    // The user let an unknown device type: it joins the device-name map, which
+    // is stored, and types from now on.
+    bool allowDevice(const std::string& deviceId);
 
     // Asks the product web service for a newer release (blocking: a worker's
     // job, or a test's); a newer one reaches the view.
@@ -112,7 +116,8 @@ private:
     bool waitForListen(std::chrono::milliseconds limit);
     bool waitForDatabase(std::chrono::milliseconds limit);
     void toView(std::function<void()> f);
-    void deliver(const std::string& barcode);
+    void deliver(const std::string& deviceId, const std::string& barcode);
+    void rememberKnownDevices();
     void setClipboard(const std::string& text);
 
     ReceiverConfig config_;
@@ -133,6 +138,11 @@ private:
     std::unique_ptr<announce::ConnectionCode> code_;
     std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
     DeliveryHandle delivery_;
+    // Devices that may type while "只接受已知设备" is on: those of the stored
+    // device-name map, and those the user allowed; the ones already asked about.
+    std::set<std::string> knownDevices_;
+    std::set<std::string> askedDevices_;
+    settings::DeviceNameMap storedNames_;
     // Home picks told by delivery that the view has not applied yet: until
     // then delivery's own options are newer than the view's.
     std::shared_ptr<std::atomic<int>> capturesInFlight_ = std::make_shared<std::atomic<int>>(0);

@@ -59,6 +59,7 @@ void Receiver::serverStep() {
     // and nothing reads the settings while they are filled.
     executor_.runAndWait([this] {
         settings_->readAll();
+        rememberKnownDevices();
         view_.settingsRead();
         if (auto& d = delivery_.delivery) {
             input::DeliveryOptions options = state_.delivery;

@@ -83,6 +83,10 @@ public:
     // ---- delivery
     // Typing is switched on but cannot happen (no display): barcodes are only stored.
     virtual void deliveryUnavailable(const std::string& why) { (void)why; }
+    // A device outside the stored device-name map sent a barcode while only
+    // known devices may type: it was stored and shown, not typed. Told once a
+    // run per device; Receiver::allowDevice lets it type.
+    virtual void unknownDeviceWantsToType(const std::string& deviceId) { (void)deviceId; }
     // A barcode could not be typed (it is stored and shown all the same).
     virtual void deliveryFailed(const std::string& why) { (void)why; }
     // The Home key picked a window: delivery's options changed by themselves.

@@ -43,6 +43,7 @@ struct Keys {
     IniKey deviceNames{gbk("ID昵称关系"), gbk("ID昵称集"), std::string(kDefaultEncodedMap)};
     IniKey scannedCheck{gbk("定制功能"), gbk("检测条码扫描状态"), ""};
     IniKey linkKey{gbk("连接"), gbk("密钥"), std::string(kDefaultLinkKey)};
+    IniKey knownDevicesOnly{gbk("连接"), gbk("只接受已知设备"), no};
     std::string keyChoiceError = gbk("模拟按键设置错误");
     std::string infoTitle = gbk("信息：");
 };
@@ -66,6 +67,7 @@ const std::vector<std::pair<std::string, WriteName>>& writeNames() {
         {gbk("检测条码扫描状态_开启"), WriteName::scannedCheckOpen},
         {gbk("检测条码扫描状态_关闭"), WriteName::scannedCheckClosed},
         {gbk("模拟按键设置"), WriteName::trailingKeyChoice},
+        {gbk("只接受已知设备"), WriteName::knownDevicesOnly},
     };
     return names;
 }
@@ -152,6 +154,7 @@ void SettingsFile::readAll() {
     state_.recordPanel = !readBool(k.recordPanel);  // the panel toggle below turns it back
     state_.liveSearch = readBool(k.liveSearch);
     state_.showSourceDevice = readBool(k.showSourceDevice);
+    state_.knownDevicesOnly = readBool(k.knownDevicesOnly);
 
     // 9
     state_.port = toInt(text::readInt(read(k.port)));
@@ -223,6 +226,8 @@ bool SettingsFile::writeOne(WriteName name) {
             return write(k.scannedCheck, k.open);
         case WriteName::scannedCheckClosed:
             return write(k.scannedCheck, k.closed);
+        case WriteName::knownDevicesOnly:
+            return write(k.knownDevicesOnly, boolText(state_.knownDevicesOnly));
         case WriteName::trailingKeyChoice: {
             const int index = state_.keyListIndex;
             if (index < 0 || index >= static_cast<int>(input::kKeyTable.size())) return false;

@@ -18,6 +18,9 @@ struct SettingsState {
     bool recordPanel = true;       // menu tick "显示右侧记录框"
     bool liveSearch = false;       // menu tick "实时搜索"
     bool showSourceDevice = true;  // menu tick "显示来源设备"
+    // Menu tick "只接受已知设备": only phones of the stored device-name map type
+    // (all phones store and show their barcodes as always).
+    bool knownDevicesOnly = false;
     int port = 115;                // listening port
     DeviceNameMap deviceNames;
     bool scannedCheckOpen = false;  // the scanned-check panel was opened at start

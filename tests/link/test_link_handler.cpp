@@ -40,7 +40,7 @@ struct FakeTransport : LinkTransport {
 struct FakeHost : LinkHost {
     std::vector<std::string> history;
     std::map<int, std::vector<std::string>> status;
-    std::vector<std::string> clipboard, delivered, left;
+    std::vector<std::string> clipboard, delivered, deliveredFrom, left;
     std::vector<DeviceConnection> devices;
     std::map<std::string, std::string> nicknames;
     int editorEnsured = 0, reloads = 0;
@@ -54,9 +54,10 @@ struct FakeHost : LinkHost {
         trace("clipboard " + t);
         clipboard.push_back(t);
     }
-    void deliver(const std::string& b) override {
+    void deliver(const std::string& device, const std::string& b) override {
         trace("deliver " + b);
         delivered.push_back(b);
+        deliveredFrom.push_back(device);
     }
     std::string displayName(const std::string& id) override {
         auto it = nicknames.find(id);
@@ -209,6 +210,7 @@ TEST_F(LinkHandlerTest, AddStoresShowsCopiesDeliversAndAnswers) {
     EXPECT_EQ(host.history, Replies{"20260307, 14:05:09, " + gbk("仓库") + ", 690ABC\r\n"});
     EXPECT_EQ(host.clipboard, Replies{"690ABC"});
     EXPECT_EQ(host.delivered, Replies{"690ABC"});
+    EXPECT_EQ(host.deliveredFrom, Replies{"phone1"});  // whether it may type is the device's
     EXPECT_EQ(replies(), Replies{"success"});
     // Clearing part 1 of the status bar is the first effect of a good packet.
     EXPECT_EQ(host.status[1], Replies{""});

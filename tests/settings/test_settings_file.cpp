@@ -252,6 +252,18 @@ TEST_F(SettingsFileTest, ChoosingAKeyStoresItsValueAndTakesItsCode) {
     EXPECT_EQ(state.delivery.trailingKey, 9);
 }
 
+// Off unless switched on, and switched on for the next start too.
+TEST_F(SettingsFileTest, KnownDevicesOnlyIsOffByDefaultAndStored) {
+    settings.readAll();
+    EXPECT_FALSE(state.knownDevicesOnly);
+    state.knownDevicesOnly = true;
+    ASSERT_TRUE(settings.writeOne(g("只接受已知设备")));
+    EXPECT_EQ(text::gbkToUtf8(readIniString(file, g("连接"), g("只接受已知设备"), "<none>")), "真");
+    SettingsState again;
+    SettingsFile(file, again, panels).readAll();
+    EXPECT_TRUE(again.knownDevicesOnly);
+}
+
 TEST_F(SettingsFileTest, BooleansAreTrueOnlyForExactlyTrue) {
     struct Field {
         const char* section;
@@ -268,6 +280,7 @@ TEST_F(SettingsFileTest, BooleansAreTrueOnlyForExactlyTrue) {
         {"设置", "实时搜索", &SettingsState::liveSearch},
         {"设置", "显示来源设备", &SettingsState::showSourceDevice},
         {"设置", "显示右侧记录框", &SettingsState::recordPanel},
+        {"连接", "只接受已知设备", &SettingsState::knownDevicesOnly},
     };
     const DeliveryField deliveryFields[] = {
         {"同步条码", &input::DeliveryOptions::enabled},

@@ -109,6 +109,8 @@ void GuiShell::connectWindow() {
         connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("实时搜索")); });
     if (QAction* a = window_.menuItem(QStringLiteral("显示来源设备")))
         connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("显示来源设备")); });
+    if (QAction* a = window_.menuItem(QStringLiteral("只接受已知设备")))
+        connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("只接受已知设备")); });
     connect(&window_, &MainWindow::fetchAllWanted, this, &GuiShell::fetchAll);
     connect(&window_, &MainWindow::portChangeWanted, this, &GuiShell::changePort);
     connect(&window_, &MainWindow::helpWanted, this, &GuiShell::showHelp);
@@ -129,7 +131,7 @@ void GuiShell::connectWindow() {
 // ---- start-up ------------------------------------------------------------------
 
 void GuiShell::start() {
-    window_.codePendingLabel()->show();
+    window_.setCodePending(true);
     window_.codePicture()->show();
     receiver_->start();
 }
@@ -172,6 +174,7 @@ void GuiShell::writeSetting(const QString& writeName) {
     state.recordPanel = tick("显示右侧记录框");
     state.liveSearch = tick("实时搜索");
     state.showSourceDevice = tick("显示来源设备");
+    state.knownDevicesOnly = tick("只接受已知设备");
     receiver_->writeSetting(toGbk(writeName));
     panel->setTrailingKey(state.delivery.trailingKey);
 }
@@ -193,6 +196,7 @@ void GuiShell::settingsRead() {
     setTick("最小化至托盘", state.minimizeToTray);
     setTick("实时搜索", state.liveSearch);
     setTick("显示来源设备", state.showSourceDevice);
+    setTick("只接受已知设备", state.knownDevicesOnly);
 }
 
 void GuiShell::keyListVisible(bool visible) { window_.deliveryPanel()->keyList()->setVisible(visible); }
@@ -275,6 +279,12 @@ void GuiShell::deliveryFailed(const std::string& why) {
     // A barcode that could not be typed is still stored and shown; the user learns why.
     std::fprintf(stderr, "korvel: delivery: %s\n", why.c_str());
     window_.status()->setPart(1, QStringLiteral("键盘输出失败：") + QString::fromStdString(why));
+}
+
+void GuiShell::unknownDeviceWantsToType(const std::string& deviceId) {
+    const QString question = QStringLiteral("新设备 %1 请求输入条码，是否允许？").arg(fromGbk(deviceId));
+    if (dialogs_.yesNo(QString::fromUtf8(ui::kTitleNotice), question, BoxIcon::Question))
+        receiver_->allowDevice(deviceId);
 }
 
 void GuiShell::deliveryOptionsChanged(const input::DeliveryOptions& options) {

@@ -112,6 +112,7 @@ public:
     void codeBuildEnded() override;
     void qrFailed(const qr::QrError& error) override;
     void deliveryFailed(const std::string& why) override;
+    void unknownDeviceWantsToType(const std::string& deviceId) override;
     void deliveryOptionsChanged(const input::DeliveryOptions& options) override;
     std::optional<input::DeliveryOptions> currentDeliveryOptions() override;
     void processEvents() override;

@@ -72,6 +72,11 @@ void HeadlessConsole::deliveryUnavailable(const std::string& why) {
     report("错误: ", text::utf8ToGbk("键盘输出不可用（" + why + "），条码只保存不输入"));
 }
 
+// Without a window nobody can be asked: the device stays untyped for this run.
+void HeadlessConsole::unknownDeviceWantsToType(const std::string& deviceId) {
+    report("提示: ", text::utf8ToGbk("设备 ") + deviceId + text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
+}
+
 void HeadlessConsole::deliveryFailed(const std::string& why) {
     report("错误: ", text::utf8ToGbk("键盘输出：" + why));
 }

@@ -1,0 +1,189 @@
+// The receiver on its own: a real storage folder and TCP server on loopback,
+// a recording keyboard behind delivery, a fake view and an executor that the
+// test thread runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "input/EventLog.h"
+#include "input/RecordingClipboard.h"
+#include "input/RecordingKeyboard.h"
+#include "link/LinkCodec.h"
+#include "phone/PhoneConnection.h"
+#include "platform/net/NetLoop.h"
+#include "receiver/Receiver.h"
+#include "settings/LinkKey.h"
+#include "support/FreePort.h"
+#include "support/TempFolder.h"
+#include "text/Gbk.h"
+
+namespace korvel::receiver {
+namespace {
+
+// Runs posted work when the test pumps it, on the test's thread.
+class PumpedExecutor final : public Executor {
+public:
+    void post(std::function<void()> f) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(f));
+        ready_.notify_all();
+    }
+    bool onThread() const override { return std::this_thread::get_id() == owner_; }
+    // Runs what is queued now (work of a receiver that is about to go).
+    void drain() {
+        for (;;) {
+            std::function<void()> f;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) return;
+                f = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            f();
+        }
+    }
+    // Runs posted work until `done` holds or `ms` passed.
+    bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::function<void()> f;
+            {
+                // Short waits: some conditions change without posting anything.
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!ready_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !queue_.empty(); }))
+                    continue;
+                f = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            f();
+        }
+        return true;
+    }
+
+private:
+    std::thread::id owner_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+};
+
+struct FakeView : ReceiverView {
+    std::vector<std::string> lines, unknownDevices;
+    link::PortChoice listened;
+    bool ready = false;
+    void historyLine(const std::string& line) override { lines.push_back(line); }
+    void listening(const link::PortChoice& choice) override { listened = choice; }
+    void serverReady() override { ready = true; }
+    void unknownDeviceWantsToType(const std::string& id) override { unknownDevices.push_back(id); }
+};
+
+// Keyboard and clipboard that record, behind real delivery.
+struct RecordedDesktop {
+    input::EventLog log;
+    input::RecordingKeyboard keyboard{log};
+    input::RecordingClipboard clipboard{log};
+    input::KeystrokeDelivery delivery{keyboard, &clipboard};
+};
+
+class ReceiverTest : public ::testing::Test {
+protected:
+    void SetUp() override { net.startThread(); }
+    void TearDown() override {
+        stop();
+        net.stop();
+    }
+    void stop() {
+        executor.drain();
+        receiver.reset();
+    }
+
+    // `configUtf8`: config.ini to start with; empty: the one the last run left.
+    void start(const std::string& configUtf8) {
+        if (!configUtf8.empty())
+            std::ofstream(folder.path() / "config.ini", std::ios::binary) << text::utf8ToGbk(configUtf8);
+        ReceiverConfig config;
+        config.storage = folder.path();
+        config.port = testsupport::freeLoopbackPort();
+        config.localAddresses = [] { return std::vector<std::string>{"192.168.1.5"}; };
+        desktop = std::make_shared<RecordedDesktop>();
+        config.openDelivery = [d = desktop] {
+            return DeliveryHandle{std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}};
+        };
+        view = FakeView{};
+        receiver = std::make_unique<Receiver>(config, view, executor, net);
+        receiver->start();
+        ASSERT_TRUE(executor.pumpUntil([&] { return view.ready && receiver->startupThreadsDone(); }));
+        ASSERT_TRUE(view.listened.bound) << view.listened.failure;
+    }
+
+    // Sends one add from `device` and runs the receiver until its history line is out.
+    void add(const std::string& device, const std::string& barcode) {
+        phone::PhoneConnection phone;
+        ASSERT_TRUE(phone.open("127.0.0.1", receiver->listeningPort(), 2000)) << phone.error();
+        const std::string key(settings::kDefaultLinkKey);
+        const size_t before = view.lines.size();
+        ASSERT_TRUE(phone.sendBytes(link::encodePacket(
+            key + "$#$" + std::to_string(barcode.size()) + "$#$" + device + "$#$" + barcode + "$#$add", key)));
+        ASSERT_TRUE(executor.pumpUntil([&] { return view.lines.size() > before; }));
+        EXPECT_EQ(phone.receive(2000).bytes, "success");
+        ASSERT_TRUE(desktop->delivery.waitIdle(std::chrono::seconds(3)));
+    }
+    // How many pastes reached the keyboard (Ctrl+V: V down).
+    size_t pastes() const {
+        const auto lines = desktop->log.lines();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "keybd_event 86 down"));
+    }
+
+    testsupport::TempFolder folder;
+    platform::NetLoop net;
+    PumpedExecutor executor;
+    FakeView view;
+    std::shared_ptr<RecordedDesktop> desktop;
+    std::unique_ptr<Receiver> receiver;
+};
+
+const char* kTypingConfig = "[同步条码]\r\n同步条码=真\r\n";
+
+TEST_F(ReceiverTest, EveryDeviceTypesUnlessOnlyKnownOnesMay) {
+    start(kTypingConfig);
+    add("stranger", "111");
+    EXPECT_EQ(pastes(), 1u);
+    EXPECT_TRUE(view.unknownDevices.empty());
+}
+
+TEST_F(ReceiverTest, AnUnknownDeviceIsStoredNotTypedAskedOnceAndAllowedForGood) {
+    start(std::string(kTypingConfig) + "[连接]\r\n只接受已知设备=真\r\n");
+    add("8f00b204e9800998", "100");  // in the device-name map from the start
+    EXPECT_EQ(pastes(), 1u);
+    add("stranger", "201");
+    add("stranger", "202");
+    EXPECT_EQ(pastes(), 1u);  // stored and shown, never typed
+    EXPECT_EQ(view.lines.size(), 3u);
+    ASSERT_TRUE(executor.pumpUntil([&] { return !view.unknownDevices.empty(); }));
+    EXPECT_EQ(view.unknownDevices, std::vector<std::string>{"stranger"});
+
+    ASSERT_TRUE(receiver->allowDevice("stranger"));
+    add("stranger", "203");
+    EXPECT_EQ(pastes(), 2u);
+
+    // Another phone seen in this run stays unknown after a restart; the allowed one types.
+    add("other", "301");
+    stop();
+    start("");
+    EXPECT_EQ(pastes(), 0u);
+    add("stranger", "204");
+    EXPECT_EQ(pastes(), 1u);
+    add("other", "302");
+    EXPECT_EQ(pastes(), 1u);
+    ASSERT_TRUE(executor.pumpUntil([&] { return !view.unknownDevices.empty(); }));
+    EXPECT_EQ(view.unknownDevices, std::vector<std::string>{"other"});
+}
+
+}  // namespace
+}  // namespace korvel::receiver
