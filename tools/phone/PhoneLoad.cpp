@@ -124,6 +124,7 @@ LoadResult runLoad(const LoadOptions& o) {
         result.seconds > 0 ? static_cast<double>(result.successes) / result.seconds : 0;
     result.p50Us = percentile(all, 0.50);
     result.p99Us = percentile(all, 0.99);
+    if (!all.empty()) result.maxUs = *std::max_element(all.begin(), all.end());
     return result;
 }
 

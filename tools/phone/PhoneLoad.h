@@ -29,6 +29,7 @@ struct LoadResult {
     double addsPerSecond = 0;
     double p50Us = 0;
     double p99Us = 0;
+    double maxUs = 0;  // the slowest reply
 };
 
 LoadResult runLoad(const LoadOptions& options);

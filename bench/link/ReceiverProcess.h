@@ -1,0 +1,26 @@
+#pragma once
+// `korvel --headless` as a child process of a benchmark: a free loopback port,
+// standard error to a file beside the storage folder, its peak memory, and a
+// stop by SIGTERM (SIGKILL after 5 s).
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace korvel::bench {
+
+std::string slurp(const std::filesystem::path& file);
+
+struct Receiver {
+    pid_t pid = -1;
+    int port = 0;
+    std::filesystem::path err;
+    // True once standard error says it listens (within 5 s).
+    bool start(const std::string& korvel, const std::filesystem::path& storage);
+    // VmHWM in kB, or -1.
+    long peakKb() const;
+    // The exit code, or -1 when it had to be killed.
+    int stop();
+};
+
+}  // namespace korvel::bench
