@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,21 @@ int Receiver::stop() {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+}
+
+std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& tag) {
+    sqlite3* h = nullptr;
+    std::pair<long long, long long> r{-1, -1};
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql =
+            "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return r;
 }
 
 }  // namespace korvel::bench

@@ -6,10 +6,15 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace korvel::bench {
 
 std::string slurp(const std::filesystem::path& file);
+
+// Rows of table tiaoma in `db` whose user starts with `tag`, and how many
+// distinct barcodes they hold; -1 each when the file cannot be read.
+std::pair<long long, long long> rowsOf(const std::filesystem::path& db, const std::string& tag);
 
 struct Receiver {
     pid_t pid = -1;

@@ -34,28 +34,12 @@
 namespace fs = std::filesystem;
 using namespace korvel::phone;
 using korvel::bench::Receiver;
+using korvel::bench::rowsOf;
 using korvel::bench::slurp;
 
 namespace {
 
 const std::string kKey = "Kv7#q2Lx";
-
-// Rows of the run's phones, and how many distinct barcodes they hold.
-std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& tag) {
-    sqlite3* h = nullptr;
-    std::pair<long long, long long> r{-1, -1};
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        std::string sql =
-            "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return r;
-}
 
 // The insert alone, as the receiver does it for one add: HistoryStore on an
 // existing file (write-ahead log, synchronous NORMAL), one record per call.

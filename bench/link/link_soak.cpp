@@ -8,9 +8,6 @@
 //      without a break, and 1,000 idle connections, while 5 phones add: they
 //      are served, and the receiver's peak memory stays under 200 MB.
 //   bench_link_soak [--korvel PATH]
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,47 +23,19 @@
 #include "phone/PhoneConnection.h"
 #include "phone/PhoneLoad.h"
 #include "phone/PhonePackets.h"
+#include "support/FreePort.h"
 
 namespace fs = std::filesystem;
 using namespace korvel::phone;
 using korvel::bench::Receiver;
+using korvel::bench::rowsOf;
 using korvel::bench::slurp;
 
 namespace {
 
 const std::string kKey = "Kv7#q2Lx";
 
-// Rows whose user starts with `tag`, and how many distinct barcodes they hold.
-std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& tag) {
-    sqlite3* h = nullptr;
-    std::pair<long long, long long> r{-1, -1};
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql =
-            "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return r;
-}
-
 long long allRows(const fs::path& db) { return rowsOf(db, "").first; }
-
-int rawConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 LoadResult adds(const Receiver& k, int phones, int each, const std::string& tag) {
     LoadOptions o;
@@ -164,15 +133,15 @@ bool uploadsWhileAdding(const std::string& korvel) {
 
 bool hostilePeers(const std::string& korvel) {
     Run run(korvel);
-    const int silent = rawConnect(run.k.port);
+    const int silent = korvel::testsupport::connectLoopback(run.k.port);
     std::vector<int> idle;
     for (int i = 0; i < 1000; ++i) {
-        const int fd = rawConnect(run.k.port);
+        const int fd = korvel::testsupport::connectLoopback(run.k.port);
         if (fd >= 0) idle.push_back(fd);
     }
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
-        const int fd = rawConnect(run.k.port);
+        const int fd = korvel::testsupport::connectLoopback(run.k.port);
         const std::string block(1 << 20, 'A');
         for (int mb = 0; mb < 64 && fd >= 0; ++mb)
             if (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(block.size())) break;

@@ -11,6 +11,7 @@
 
 #include "e2e/E2eSupport.h"
 #include "e2e/HeadlessProcess.h"
+#include "support/FreePort.h"
 #include "link/LinkCodec.h"
 
 using namespace korvel::e2e;
@@ -18,18 +19,7 @@ using namespace korvel::e2e;
 namespace {
 
 // A peer that connects, writes, and never reads.
-int silentPeer(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int silentPeer(int port) { return korvel::testsupport::connectLoopback(port); }
 
 }  // namespace
 
