@@ -1,5 +1,7 @@
 #include "app/headless/HeadlessMain.h"
 
+#include <sys/resource.h>
+
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <csignal>
@@ -45,6 +47,13 @@ receiver::DeliveryHandle openDelivery() {
 }  // namespace
 
 int runHeadless(const Options& options) {
+    // Every phone is a socket: the soft limit on open files (often 1,024) must
+    // not turn phones away while the system allows more.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     platform::NetLoop loop;
     LoopExecutor executor(loop);
     int exitCode = 0;
