@@ -43,6 +43,7 @@ public:
         return r;
     }
     input::WindowId windowUnderPointer() override { return inner_.windowUnderPointer(); }
+    input::WindowId focusedWindow() override { return inner_.focusedWindow(); }
     input::Outcome registerHotKey(std::function<void()> f) override {
         return inner_.registerHotKey(f);
     }

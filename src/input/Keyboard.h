@@ -47,6 +47,10 @@ public:
     // The application window under the mouse pointer, kNoWindow if none.
     virtual WindowId windowUnderPointer() = 0;
 
+    // The application window that gets keyboard input now; kNoWindow when
+    // none does (the focus is on the desktop or a window manager's own window).
+    virtual WindowId focusedWindow() = 0;
+
     // Takes the Home key system-wide; every press calls `onPress` on a thread
     // of the backend. A second call replaces the callback.
     virtual Outcome registerHotKey(std::function<void()> onPress) = 0;

@@ -1,5 +1,7 @@
 #include "input/KeystrokeDelivery.h"
 
+#include <algorithm>
+
 #include "input/CharKeyTable.h"
 #include "input/DeliveryPanel.h"
 #include "input/GbkText.h"
@@ -10,6 +12,13 @@ namespace korvel::input {
 namespace {
 constexpr int kVkControl = 17;
 constexpr int kVkV = 86;
+
+std::string lateText(std::chrono::milliseconds within) {
+    const std::string span = within.count() % 1000 == 0
+                                 ? std::to_string(within.count() / 1000) + "秒"
+                                 : std::to_string(within.count()) + "毫秒";
+    return "条码到达后" + span + "内未能输入，已跳过（记录已保存）";
+}
 }  // namespace
 
 KeystrokeDelivery::KeystrokeDelivery(Keyboard& keyboard, Clipboard* clipboard)
@@ -73,7 +82,8 @@ void KeystrokeDelivery::setClipboard(std::string gbk) {
 }
 
 void KeystrokeDelivery::deliver(std::string gbk) {
-    worker_.post([this, text = std::move(gbk)] { runDeliver(text); });
+    const TimePoint deadline = now() + limits_.typeWithin;
+    worker_.post([this, text = std::move(gbk), deadline] { runDeliver(text, deadline); });
 }
 
 Outcome KeystrokeDelivery::installHotKey() {
@@ -142,21 +152,25 @@ Outcome KeystrokeDelivery::pressKeys(int key) {
     return keyboard_.sendKeys(events);
 }
 
-void KeystrokeDelivery::waitForPendingPaste() {
+KeystrokeDelivery::TimePoint KeystrokeDelivery::now() const {
+    return limits_.now ? limits_.now() : std::chrono::steady_clock::now();
+}
+
+void KeystrokeDelivery::waitForPendingPaste(std::chrono::milliseconds limit) {
     if (!pendingPaste_) return;
-    if (clipboard_ && clipboard_->reportsServed())
-        clipboard_->waitServed(*pendingPaste_, limits_.pasteWait);
+    if (clipboard_ && clipboard_->reportsServed()) clipboard_->waitServed(*pendingPaste_, limit);
     pendingPaste_.reset();
 }
 
 void KeystrokeDelivery::runSetClipboard(const std::string& gbk) {
-    waitForPendingPaste();
+    waitForPendingPaste(limits_.pasteWait);
     if (clipboard_) report(clipboard_->setText(gbk));
 }
 
-void KeystrokeDelivery::runDeliver(const std::string& gbk) {
+void KeystrokeDelivery::runDeliver(const std::string& gbk, TimePoint deadline) {
     const DeliveryOptions opts = options();
     if (!opts.enabled) return;
+    if (now() >= deadline) return skipped();
     if (opts.enhanced) {
         const WindowId window = capturedWindow();
         // One batch, so the target is made ready once for text and trailing key.
@@ -166,18 +180,35 @@ void KeystrokeDelivery::runDeliver(const std::string& gbk) {
             messages.insert(messages.end(), key.begin(), key.end());
         }
         if (!messages.empty()) report(keyboard_.postMessages(window, messages));
+        skipping_ = false;
         return;
     }
-    const bool tracks = clipboard_ && clipboard_->reportsServed();
+    // Only a focused window can take the paste; without one, waiting for it would
+    // only hold up the barcodes behind this one.
+    const bool tracks =
+        clipboard_ && clipboard_->reportsServed() && keyboard_.focusedWindow() != kNoWindow;
     const std::uint64_t before = tracks ? clipboard_->servedCount() : 0;
     const Outcome pasted = pressKeys(kVkControl, kVkV);
     report(pasted);
     if (tracks && pasted.isOk()) pendingPaste_ = before;
     if (opts.trailingKeyOn) {
-        // The key must not reach the target before the pasted text did.
-        waitForPendingPaste();
+        // The key must not reach the target before the pasted text did, and the
+        // wait for it ends when the barcode's time does. A paste that took all of
+        // it leaves the pending paste to the next clipboard text.
+        const TimePoint at = now();
+        if (at >= deadline) return skipped();
+        waitForPendingPaste(std::min<std::chrono::milliseconds>(
+            limits_.pasteWait,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - at)));
         report(pressKeys(opts.trailingKey));
     }
+    skipping_ = false;
+}
+
+void KeystrokeDelivery::skipped() {
+    if (skipping_) return;  // said once for the whole run
+    skipping_ = true;
+    report(Outcome::failed(lateText(limits_.typeWithin)));
 }
 
 void KeystrokeDelivery::runCapture(WindowId window) {

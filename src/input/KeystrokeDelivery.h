@@ -8,7 +8,13 @@
 // work runs on the delivery thread strictly in call order. A normal delivery
 // leaves a paste pending: the trailing key and the next clipboard text wait
 // until the target fetched the clipboard (or pasteWait passed), so a fast
-// second barcode never replaces the first before it was pasted.
+// second barcode never replaces the first before it was pasted. Nobody
+// fetches it while no window has the focus, so then nothing waits.
+//
+// Keys typed long after a scan land in whatever has the focus by then: no
+// keystroke of a barcode goes out later than typeWithin after deliver() was
+// called. What cannot be typed in time is skipped (the caller has stored and
+// shown it already), and the error sink hears that once per run of skips.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,8 +35,13 @@ enum class PostKind { Character, Press };
 
 class KeystrokeDelivery {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     struct Limits {
         std::chrono::milliseconds pasteWait{400};
+        std::chrono::milliseconds typeWithin{1000};
+        // The clock of typeWithin; empty: steady_clock.
+        std::function<TimePoint()> now{};
     };
 
     // `clipboard` may be null: the front end then owns the clipboard itself
@@ -87,10 +98,12 @@ public:
     std::vector<PostedMessage> keyMessages(std::uint32_t code, PostKind kind);
 
 private:
-    void runDeliver(const std::string& gbk);
+    TimePoint now() const;
+    void runDeliver(const std::string& gbk, TimePoint deadline);
     void runSetClipboard(const std::string& gbk);
     void runCapture(WindowId window);
-    void waitForPendingPaste();
+    void waitForPendingPaste(std::chrono::milliseconds limit);
+    void skipped();
     void report(const Outcome& outcome);
 
     Keyboard& keyboard_;
@@ -106,6 +119,8 @@ private:
 
     // Delivery thread only: servedCount() before the last Ctrl+V not yet known served.
     std::optional<std::uint64_t> pendingPaste_;
+    // Delivery thread only: barcodes have been skipped since the last one typed in time.
+    bool skipping_ = false;
 
     OrderedWorker worker_;  // last: stops first, while everything above still exists
 };

@@ -106,6 +106,11 @@ WindowId RecordingKeyboard::windowUnderPointer() {
     return pointerWindow_;
 }
 
+WindowId RecordingKeyboard::focusedWindow() {
+    std::lock_guard lock(mutex_);
+    return focusedWindow_;
+}
+
 Outcome RecordingKeyboard::registerHotKey(std::function<void()> onPress) {
     {
         std::lock_guard lock(mutex_);
@@ -129,6 +134,11 @@ int RecordingKeyboard::scanCode(int virtualKey) { return usScanCode(virtualKey);
 void RecordingKeyboard::setWindowUnderPointer(WindowId window) {
     std::lock_guard lock(mutex_);
     pointerWindow_ = window;
+}
+
+void RecordingKeyboard::setFocusedWindow(WindowId window) {
+    std::lock_guard lock(mutex_);
+    focusedWindow_ = window;
 }
 
 void RecordingKeyboard::refuseHotKey(bool refuse) {

@@ -15,17 +15,22 @@ namespace korvel::input {
 
 class RecordingKeyboard : public Keyboard {
 public:
+    static constexpr WindowId kRecordedField = 0x10;  // has the focus at first
+
     explicit RecordingKeyboard(EventLog& log) : log_(log) {}
 
     Outcome sendKeys(std::span<const KeyEvent> events) override;
     Outcome postMessages(WindowId window, std::span<const PostedMessage> messages) override;
     WindowId windowUnderPointer() override;
+    WindowId focusedWindow() override;
     Outcome registerHotKey(std::function<void()> onPress) override;
     void releaseHotKey() override;
     int scanCode(int virtualKey) override;
 
     // Test controls.
     void setWindowUnderPointer(WindowId window);
+    // A field has the focus unless a test says otherwise (kNoWindow: none has).
+    void setFocusedWindow(WindowId window);
     void refuseHotKey(bool refuse);  // as when another program holds Home
     // Simulates a Home press; false when the hot key is not registered.
     bool pressHome();
@@ -36,6 +41,7 @@ private:
     EventLog& log_;
     std::mutex mutex_;
     WindowId pointerWindow_ = kNoWindow;
+    WindowId focusedWindow_ = kRecordedField;
     bool refuseHotKey_ = false;
     bool ctrlDown_ = false;
     std::function<void()> hotKey_;

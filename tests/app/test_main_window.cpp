@@ -19,6 +19,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/gui/AboutWindow.h"
+#include "app/gui/CodeView.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/StatusStrip.h"
@@ -55,7 +56,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
         {"查看",
          {"*显示右侧记录框", "-", "查看历史记录", "导出当日记录", "导出全部记录", "-",
           "取设备所有记录", "-", "显示二维码连接"}},
-        {"设置", {"更换端口", "*实时搜索", "-", "*显示来源设备", "定义来源代号", "-", "帮助"}},
+        {"设置", {"更换端口", "*实时搜索", "-", "*显示来源设备", "*只接受已知设备", "定义来源代号", "-", "帮助"}},
         {"其他功能", {"检测所给条码是否扫描"}},
     };
     const QList<QAction*> tops = window->menuBar()->actions();
@@ -147,6 +148,52 @@ TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
     window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
     EXPECT_FALSE(window->calendar()->isVisible());
     EXPECT_TRUE(window->codePicture()->isVisible());
+}
+
+// The labels say how the last build of the connection code went. The calendar
+// may take their place for a while, even while a build ends; the code area
+// brings back whichever label applies, and none shows over the calendar.
+TEST_F(MainWindowTest, CodeAreaBringsBackTheLabelOfTheLastBuild) {
+    enum class Build { Running, Failed, Succeeded };
+    struct Case {
+        const char* name;
+        Build build;
+        bool endsWhileCalendarShows;
+        bool pendingShown;
+        bool failedShown;
+    };
+    const Case cases[] = {
+        {"no network", Build::Failed, false, false, true},
+        {"no network, found while the calendar showed", Build::Failed, true, false, true},
+        {"still building", Build::Running, false, true, false},
+        {"built", Build::Succeeded, false, false, false},
+        {"built while the calendar showed", Build::Succeeded, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<app::MainWindow>(dialogs);
+        app::CodeView view(*window, dialogs,
+                           [](int) { ADD_FAILURE() << "the program must not end"; });
+        window->show();
+        window->setCodePending(true);  // start-up: the first build is under way
+        const auto end = [&] {
+            if (c.build == Build::Running) return;
+            view.setBuildFailedVisible(c.build == Build::Failed);
+            view.hideBuildingLabel();
+        };
+        if (!c.endsWhileCalendarShows) end();
+        window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+        if (c.endsWhileCalendarShows) end();
+        EXPECT_TRUE(window->calendar()->isVisible());
+        EXPECT_FALSE(window->codePendingLabel()->isVisible());
+        EXPECT_FALSE(window->codeFailedLabel()->isVisible());
+
+        window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
+        EXPECT_FALSE(window->calendar()->isVisible());
+        EXPECT_TRUE(window->codePicture()->isVisible());
+        EXPECT_EQ(window->codePendingLabel()->isVisible(), c.pendingShown);
+        EXPECT_EQ(window->codeFailedLabel()->isVisible(), c.failedShown);
+    }
 }
 
 TEST_F(MainWindowTest, CalendarStartsOnToday) {

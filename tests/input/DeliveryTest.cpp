@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "input/GbkText.h"
@@ -212,6 +215,272 @@ TEST_F(RecordedDelivery, EnhancedDeliveryDoesNotHoldTheClipboard) {
     delivery.deliver("2");
     EXPECT_EQ(run(), (Lines{"clipboard 1", post("WM_CHAR", '1', 1), "clipboard 2",
                             post("WM_CHAR", '2', 1)}));
+}
+
+// ---- the time each barcode has -------------------------------------------------
+
+// Delivery's clock here: it moves only when the test or the target moves it,
+// so every deadline is met or missed exactly and nothing sleeps.
+class FakeClock {
+public:
+    KeystrokeDelivery::TimePoint now() const {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void advance(std::chrono::milliseconds span) {
+        std::lock_guard lock(mutex_);
+        now_ += span;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    KeystrokeDelivery::TimePoint now_{};
+};
+
+// A wait for a paste passes on the fake clock: one not served yet takes the
+// whole limit at once, logged as "wait N ms".
+class ClockedClipboard : public RecordingClipboard {
+public:
+    ClockedClipboard(EventLog& log, FakeClock& clock)
+        : RecordingClipboard(log), log_(log), clock_(clock) {}
+    bool waitServed(std::uint64_t after, std::chrono::milliseconds limit) override {
+        if (servedCount() > after) return true;
+        log_.add("wait " + std::to_string(limit.count()) + " ms");
+        clock_.advance(limit);
+        return false;
+    }
+
+private:
+    EventLog& log_;
+    FakeClock& clock_;
+};
+
+class PostingKeyboard : public RecordingKeyboard {
+public:
+    using RecordingKeyboard::RecordingKeyboard;
+    std::function<void()> beforePost;
+    Outcome postMessages(WindowId window, std::span<const PostedMessage> messages) override {
+        if (beforePost) beforePost();
+        return RecordingKeyboard::postMessages(window, messages);
+    }
+};
+
+// The application that receives the keys, on the fake clock.
+struct Target {
+    bool focused = true;
+    std::optional<std::chrono::milliseconds> pasteTakes;  // none: nobody ever pastes
+    std::chrono::milliseconds postTakes{0};               // a batch of posted messages
+};
+
+constexpr auto kScanApart = 25ms;  // eight scans in 0.2 s
+
+// Delivery with 400 ms paste waits and 1 s per barcode on a fake clock.
+class TimedRig {
+public:
+    explicit TimedRig(Target target)
+        : target_(target),
+          delivery(keyboard, &clipboard, {400ms, 1000ms, [this] { return clock.now(); }}) {
+        keyboard.setFocusedWindow(target.focused ? RecordingKeyboard::kRecordedField : kNoWindow);
+        keyboard.onPaste([this] {
+            holdAtKeystroke();
+            if (!target_.pasteTakes) return;
+            clock.advance(*target_.pasteTakes);
+            clipboard.serve();
+        });
+        keyboard.beforePost = [this] {
+            holdAtKeystroke();
+            clock.advance(target_.postTakes);
+        };
+        delivery.onError([this](const std::string& e) {
+            std::lock_guard lock(mutex_);
+            errors_.push_back(e);
+        });
+    }
+
+    // Scans arriving kScanApart from each other, the first now. Delivery is held at
+    // the first keystroke until all are handed in, so each arrives at its given time.
+    void scan(const std::vector<std::string>& codes) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+            released_ = false;
+        }
+        bool reached = true;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (i > 0) clock.advance(kScanApart);
+            delivery.setClipboard(codes[i]);
+            delivery.deliver(codes[i]);
+            if (i == 0) {
+                std::unique_lock lock(mutex_);
+                reached = changed_.wait_for(lock, 5s, [this] { return held_; });
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        EXPECT_TRUE(reached) << "the first scan was never typed";
+    }
+
+    Lines run() {
+        EXPECT_TRUE(delivery.waitIdle(5s));
+        return log.lines();
+    }
+    std::vector<std::string> errors() const {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+
+    EventLog log;
+    FakeClock clock;
+    PostingKeyboard keyboard{log};
+    ClockedClipboard clipboard{log, clock};
+
+private:
+    void holdAtKeystroke() {
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+
+    Target target_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = true;
+    std::vector<std::string> errors_;
+
+public:
+    KeystrokeDelivery delivery;  // last: its thread stops before the rest goes
+};
+
+const std::vector<std::string> kBurst = {"A1", "B2", "C3", "D4", "E5", "F6", "G7", "H8"};
+const std::string kLate = "条码到达后1秒内未能输入，已跳过（记录已保存）";
+
+Lines clip(const std::string& code) { return {"clipboard " + code}; }
+Lines servedPaste(const std::string& code) {
+    return {"keybd_event 17 down", "keybd_event 86 down", "paste served " + code,
+            "keybd_event 17 up", "keybd_event 86 up"};
+}
+Lines waited(int ms) { return {"wait " + std::to_string(ms) + " ms"}; }
+// What each barcode of `codes` adds to the log, one after the other.
+Lines each(std::initializer_list<const char*> codes, const std::function<Lines(std::string)>& one) {
+    Lines out;
+    for (const char* c : codes) {
+        const Lines part = one(c);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+Lines postedWithEnter(const std::string& code) {
+    Lines out;
+    for (char ch : code) out.push_back(post("WM_CHAR", static_cast<unsigned char>(ch), 0x00000001));
+    out.push_back(post("WM_KEYDOWN", 13, 0x00000001));
+    out.push_back(post("WM_KEYUP", 13, 0xC0000001));
+    return out;
+}
+
+struct TimedCase {
+    const char* name;
+    Target target;
+    DeliveryOptions options;
+    Lines expected;
+    std::vector<std::string> errors;
+};
+
+// Scans arrive at 0, 25, ... 175 ms; a barcode's keys may go out until 1 s after it arrived.
+TEST(TimedDelivery, NoKeystrokeGoesOutLaterThanASecondAfterItsScan) {
+    const Lines enter = keyPress(13);
+    const TimedCase cases[] = {
+        // Pastes end at 175 + 450 = 625 ms and 1075 ms: B2 is late for its Enter
+        // (1025), C3 and D4 for all of their keys. E5 (due by 1100) is pasted at
+        // 1075 and late for its Enter too; the rest are skipped. One run, said once.
+        {"a slow target: the backlog is skipped, still put on the clipboard",
+         {true, 450ms, 0ms},
+         {true, false, true, 13},
+         concat({clip("A1"), servedPaste("A1"), enter, clip("B2"), servedPaste("B2"), clip("C3"),
+                 clip("D4"), clip("E5"), servedPaste("E5"), each({"F6", "G7", "H8"}, clip)}),
+         {kLate}},
+        // Waits of 400 ms until they would end after the barcode's second:
+        // then they end with it (975 + 75 = 1050 for C3, 25 ms more for each next).
+        {"a focused field that never pastes: each wait ends with its barcode's time",
+         {true, std::nullopt, 0ms},
+         {true, false, true, 13},
+         concat({clip("A1"), kCtrlV, waited(400), enter, clip("B2"), kCtrlV, waited(400), enter,
+                 clip("C3"), kCtrlV, waited(75), enter,
+                 each({"D4", "E5", "F6", "G7", "H8"},
+                      [&](std::string c) {
+                          return concat({clip(c), kCtrlV, waited(25), enter});
+                      })}),
+         {}},
+        // The next text waits for the paste (a keystroke-free wait); D4's turn then
+        // comes at 1375 ms, after its time.
+        {"a focused field that never pastes, no trailing key: the clipboard still waits",
+         {true, std::nullopt, 0ms},
+         {true, false, false, 13},
+         concat({clip("A1"), kCtrlV, waited(400), clip("B2"), kCtrlV, waited(400), clip("C3"),
+                 kCtrlV, waited(400), each({"D4", "E5", "F6", "G7", "H8"}, clip)}),
+         {kLate}},
+        {"no window has the focus: nothing waits for a paste",
+         {false, std::nullopt, 0ms},
+         {true, false, true, 13},
+         each({"A1", "B2", "C3", "D4", "E5", "F6", "G7", "H8"},
+              [&](std::string c) {
+                  return concat({clip(c), kCtrlV, enter});
+              }),
+         {}},
+        {"no window has the focus, no trailing key",
+         {false, std::nullopt, 0ms},
+         {true, false, false, 13},
+         each({"A1", "B2", "C3", "D4", "E5", "F6", "G7", "H8"},
+              [&](std::string c) {
+                  return concat({clip(c), kCtrlV});
+              }),
+         {}},
+        // The same times; E5 goes out whole at 1075 ms, which ends the run of
+        // skips, so the one starting at F6 is said again.
+        {"enhanced delivery into a slow window",
+         {true, std::nullopt, 450ms},
+         {true, true, true, 13},
+         concat({clip("A1"), postedWithEnter("A1"), clip("B2"), postedWithEnter("B2"), clip("C3"),
+                 clip("D4"), clip("E5"), postedWithEnter("E5"), each({"F6", "G7", "H8"}, clip)}),
+         {kLate, kLate}},
+    };
+    for (const TimedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimedRig rig(c.target);
+        if (c.options.enhanced) {
+            rig.keyboard.setWindowUnderPointer(0x2A);
+            rig.delivery.captureTarget();
+            ASSERT_TRUE(rig.delivery.waitIdle(5s));
+            rig.log.clear();
+        }
+        rig.delivery.setOptions(c.options);
+        rig.scan(kBurst);
+        EXPECT_EQ(rig.run(), c.expected);
+        EXPECT_EQ(rig.errors(), c.errors);
+    }
+}
+
+TEST(TimedDelivery, EachRunOfSkippedBarcodesIsSaidOnce) {
+    TimedRig rig({true, 450ms, 0ms});
+    rig.delivery.setOptions({true, false, true, 13});
+    rig.scan(kBurst);
+    rig.run();
+    ASSERT_EQ(rig.errors(), std::vector<std::string>{kLate});
+
+    // One scan that is typed in time ends the run, quietly.
+    rig.log.clear();
+    rig.scan({"I9"});
+    EXPECT_EQ(rig.run(), concat({clip("I9"), servedPaste("I9"), keyPress(13)}));
+    EXPECT_EQ(rig.errors(), std::vector<std::string>{kLate});
+
+    // The next backlog is a new run.
+    rig.scan(kBurst);
+    rig.run();
+    EXPECT_EQ(rig.errors(), (std::vector<std::string>{kLate, kLate}));
 }
 
 class FailingKeyboard : public RecordingKeyboard {

@@ -67,6 +67,44 @@ TEST_P(WindowUnderPointer, IsTheClientWindowNotTheFrame) {
 INSTANTIATE_TEST_SUITE_P(WindowManager, WindowUnderPointer, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "openbox" : "none"; });
 
+// Whether a window would take a paste now: only an application's window
+// counts, not the window manager's own nor the bare desktop.
+class FocusedWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FocusedWindow, IsTheApplicationWindowThatGetsTheKeys) {
+    XSession session(GetParam());
+    ASSERT_TRUE(session.ok());
+    Display* display = session.display();
+    const Window root = DefaultRootWindow(display);
+    std::string error;
+    auto keyboard = X11Keyboard::open(session.name().c_str(), &error);
+    ASSERT_TRUE(keyboard) << error;
+    XWarpPointer(display, None, root, 0, 0, 0, 0, 1000, 740);
+    XSync(display, False);
+    EXPECT_EQ(keyboard->focusedWindow(), input::kNoWindow) << "no window yet";
+
+    const std::string folder = testing::tempFolder();
+    Sink sink(session, folder + "/sink.txt", "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(display, sink.window()));
+    ASSERT_TRUE(testing::moveWindow(display, sink.window(), 100, 100));
+    ASSERT_TRUE(platform::activate(display, sink.window(), 5s).isOk());
+    EXPECT_EQ(keyboard->focusedWindow(), sink.window()) << "the field has the focus";
+
+    // With the focus on the desktop, keys go to whatever is under the pointer.
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(keyboard->focusedWindow(), input::kNoWindow) << "pointer over the desktop";
+    int x = 0, y = 0;
+    testing::centreOf(display, sink.window(), x, y);
+    XWarpPointer(display, None, root, 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    EXPECT_EQ(keyboard->focusedWindow(), sink.window()) << "pointer over the field";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, FocusedWindow, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "openbox" : "none"; });
+
 // The keyboard's state must not change what is typed: a locked Caps Lock
 // (level chosen with it) or a Shift the user still holds (released first).
 struct KeyboardState {

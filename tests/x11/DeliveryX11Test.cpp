@@ -1,8 +1,9 @@
 // Delivery with the X11 backend into a real text field of another program.
 #include <gtest/gtest.h>
-
+// Xlib's macros (None, Bool, ...) come after gtest, whose names they would clash with.
 #include <X11/XKBlib.h>
 
+#include <mutex>
 #include <thread>
 
 #include "input/KeystrokeDelivery.h"
@@ -167,6 +168,65 @@ TEST_P(X11Delivery, EnhancedDeliveryTypesIntoTheFieldPickedWithHome) {
         session.run(std::string("import -window root ") + shot);
     }
     delivery->removeHotKey();
+}
+
+// Eight scans in 0.2 s, as a fast user makes them. With no window focused
+// nobody pastes: the queue must not wait for pastes, and typing ends within
+// about a second of the last scan, before anything that takes the focus
+// later gets keystrokes. A focused field still gets every barcode, whole.
+TEST(X11DeliveryBurst, TypingEndsSoonAfterTheScansAndAFocusedFieldGetsThemAll) {
+    struct Case {
+        const char* name;
+        bool focusedField;
+    };
+    const std::vector<std::string> codes = {"A-1", "B-22", "条码3", "D-4444",
+                                            "E-5", "F-66", "条码7", "H-8888"};
+    XSession session;
+    ASSERT_TRUE(session.ok()) << "Xvfb or openbox did not start";
+    const std::string folder = testing::tempFolder();
+    for (const Case c : {Case{"no window has the focus", false}, Case{"a focused field", true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Sink> sink;
+        if (c.focusedField) {
+            sink = std::make_unique<Sink>(session, folder + "/burst.txt", "burst");
+            ASSERT_NE(sink->window(), 0u);
+            ASSERT_TRUE(testing::waitViewable(session.display(), sink->window()));
+            ASSERT_TRUE(platform::activate(session.display(), sink->window(), 5s).isOk());
+        }
+        std::string error;
+        auto keyboard = X11Keyboard::open(session.name().c_str(), &error);
+        ASSERT_TRUE(keyboard) << error;
+        auto clipboard = X11Clipboard::open(session.name().c_str(), &error);
+        ASSERT_TRUE(clipboard) << error;
+        KeystrokeDelivery delivery(*keyboard, clipboard.get());
+        std::mutex mutex;
+        std::vector<std::string> errors;
+        delivery.onError([&](const std::string& e) {
+            std::lock_guard lock(mutex);
+            errors.push_back(e);
+        });
+        delivery.setOptions(DeliveryOptions{true, false, true, 13});
+
+        std::chrono::steady_clock::time_point lastScan;
+        for (const auto& code : codes) {
+            const std::string gbk = text::utf8ToGbk(code);
+            lastScan = std::chrono::steady_clock::now();
+            delivery.setClipboard(gbk);
+            delivery.deliver(gbk);
+            std::this_thread::sleep_for(25ms);
+        }
+        // A little room over the second for the last keys to reach the server.
+        const auto typingEnds = lastScan + 1s + 300ms;
+        EXPECT_TRUE(delivery.waitIdle(std::chrono::duration_cast<std::chrono::milliseconds>(
+            typingEnds - std::chrono::steady_clock::now())))
+            << "still typing more than a second after the last scan";
+        ASSERT_TRUE(delivery.waitIdle(30s));
+        if (c.focusedField) {
+            EXPECT_EQ(sink->waitLines(codes.size(), 30), codes);
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, X11Delivery,

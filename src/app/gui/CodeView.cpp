@@ -17,9 +17,7 @@ void CodeView::showMessage(const std::string& text, const std::string& title) {
     dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::NoIcon);
 }
 
-void CodeView::setBuildFailedVisible(bool visible) {
-    window_.codeFailedLabel()->setVisible(visible);
-}
+void CodeView::setBuildFailedVisible(bool visible) { window_.setCodeFailed(visible); }
 
 void CodeView::showPicture(const std::vector<uint8_t>& bmp, const std::string& payload) {
     QPixmap picture;
@@ -28,9 +26,7 @@ void CodeView::showPicture(const std::vector<uint8_t>& bmp, const std::string& p
     window_.codePicture()->setProperty("payload", QString::fromStdString(payload));
 }
 
-void CodeView::hideBuildingLabel() {
-    window_.codePendingLabel()->hide();
-}
+void CodeView::hideBuildingLabel() { window_.setCodePending(false); }
 
 void CodeView::setStatusText(const std::string& text) {
     window_.status()->setPart(0, fromGbk(text));

@@ -1,4 +1,6 @@
 // The main window's form: menus, controls at their places, the status bar.
+#include "app/gui/MainWindow.h"
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDate>
@@ -13,7 +15,6 @@
 
 #include "app/gui/AppIcon.h"
 #include "app/gui/DeliveryPanel.h"
-#include "app/gui/MainWindow.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 
@@ -89,23 +90,18 @@ void MainWindow::buildMenus() {
             setFixedSize(760, height());
             status_->setPartWidths(300, 300);
         }
-        picture_->hide();
-        pendingLabel_->hide();
-        failedLabel_->hide();
-        calendar_->show();
+        showCodeArea(false);
         emit dayChosen();
     });
     connect(fetchAll, &QAction::triggered, this, &MainWindow::fetchAllWanted);
-    connect(showCode, &QAction::triggered, this, [this] {
-        picture_->show();
-        calendar_->hide();
-    });
+    connect(showCode, &QAction::triggered, this, [this] { showCodeArea(true); });
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
     QAction* port = item(settings, "更换端口");
     item(settings, "实时搜索", true);
     settings->addSeparator();
     item(settings, "显示来源设备", true);
+    item(settings, "只接受已知设备", true);
     item(settings, "定义来源代号");
     settings->addSeparator();
     QAction* help = item(settings, "帮助");
@@ -182,6 +178,23 @@ void MainWindow::buildForm() {
     status_ = new StatusStrip(this);
     setStatusBar(status_);
     status_->setPart(2, QString::fromUtf8(ui::kVersionPart));
+}
+
+void MainWindow::showCodeArea(bool code) {
+    picture_->setVisible(code);
+    pendingLabel_->setVisible(code && codePending_);
+    failedLabel_->setVisible(code && codeFailed_);
+    calendar_->setVisible(!code);
+}
+
+void MainWindow::setCodePending(bool shown) {
+    codePending_ = shown;
+    pendingLabel_->setVisible(shown && calendar_->isHidden());
+}
+
+void MainWindow::setCodeFailed(bool shown) {
+    codeFailed_ = shown;
+    failedLabel_->setVisible(shown && calendar_->isHidden());
 }
 
 QAction* MainWindow::menuItem(const QString& text) const {

@@ -36,14 +36,19 @@ public:
     QLabel* codePendingLabel() const { return pendingLabel_; }
     QLabel* codeFailedLabel() const { return failedLabel_; }
     QCalendarWidget* calendar() const { return calendar_; }
+    // The connection code's labels as its builds leave them: "正在生成二维码" while
+    // one is under way, "生成二维码失败" after one found no address. They show
+    // while the code area does; the calendar in its place hides them, not their state.
+    void setCodePending(bool shown);
+    void setCodeFailed(bool shown);
     QGroupBox* recordPanel() const { return recordPanel_; }
     QMenu* programMenu() const { return programMenu_; }
     // The menu item with this text (first match over all menus), or null.
     QAction* menuItem(const QString& text) const;
 
     // Life.
-    void showWindow();        // restore, bring forward, clear the hidden-in-tray flag
-    void hideToTray();        // minimise and hide; set the flag
+    void showWindow();  // restore, bring forward, clear the hidden-in-tray flag
+    void hideToTray();  // minimise and hide; set the flag
     bool hiddenInTray() const { return hiddenInTray_; }
     // Another start of the program asked for us: come forward unless hidden in the tray.
     void bringForwardFromOtherStart();
@@ -85,6 +90,7 @@ private:
     void ensureTrayIcon();
     void askExit();
     void toggleFromTray();
+    void showCodeArea(bool code);  // false: the calendar takes the top left
 
     Dialogs& dialogs_;
     StatusStrip* status_ = nullptr;
@@ -100,6 +106,8 @@ private:
     QGroupBox* recordPanel_ = nullptr;
     QMenu* programMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    bool codePending_ = false;
+    bool codeFailed_ = false;
     bool hiddenInTray_ = false;
     bool closing_ = false;
 };

@@ -120,6 +120,11 @@ input::WindowId X11Keyboard::windowUnderPointer() {
     return clientWindowUnderPointer(connection_->display());
 }
 
+input::WindowId X11Keyboard::focusedWindow() {
+    std::lock_guard lock(mutex_);
+    return focusedClientWindow(connection_->display());
+}
+
 Outcome X11Keyboard::registerHotKey(std::function<void()> onPress) {
     std::lock_guard lock(hotKeyMutex_);
     hotKey_.reset();

@@ -40,6 +40,7 @@ public:
     input::Outcome postMessages(input::WindowId window,
                                 std::span<const input::PostedMessage> messages) override;
     input::WindowId windowUnderPointer() override;
+    input::WindowId focusedWindow() override;
     input::Outcome registerHotKey(std::function<void()> onPress) override;
     void releaseHotKey() override;
     int scanCode(int virtualKey) override;

@@ -120,6 +120,27 @@ Window clientWindowUnderPointer(Display* display) {
     return child;
 }
 
+Window focusedClientWindow(Display* display) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    if (focus == None) return None;
+    // Keys then go to the window under the pointer.
+    if (focus == PointerRoot || focus == root) return clientWindowUnderPointer(display);
+    Window topLevel = None;
+    for (Window w = focus; w != None && w != root; w = parentOf(display, w)) {
+        if (hasWmState(display, w)) return w;
+        topLevel = w;
+    }
+    if (topLevel == None) return None;
+    X11ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    const Status got = XGetWindowAttributes(display, topLevel, &attributes);
+    if (trap.finish() != Success || !got) return None;  // gone meanwhile
+    return attributes.map_state == IsViewable && !attributes.override_redirect ? topLevel : None;
+}
+
 bool hasFocus(Display* display, Window window) {
     Window focus = None;
     int revert = 0;

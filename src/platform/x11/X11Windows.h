@@ -14,6 +14,13 @@ namespace korvel::platform {
 // pointer is over the bare root window.
 Window clientWindowUnderPointer(Display* display);
 
+// The client window that gets keyboard input now: the focused window's
+// nearest ancestor with WM_STATE, or, without a window manager, its viewable
+// top-level window; with the focus following the pointer, the client under
+// it. None when only the root or a window manager's own window (override
+// redirect, no WM_STATE) has the focus.
+Window focusedClientWindow(Display* display);
+
 // True when the input focus is `window` or a window inside it.
 bool hasFocus(Display* display, Window window);
 
