@@ -178,6 +178,7 @@ void Receiver::createHandler() {
     options.linkKey = state_.linkKey;
     options.showSourceDevice = state_.showSourceDevice;
     handler_ = std::make_unique<link::LinkHandler>(options, *server_, *seams_, *storeLink_, clock_, roster_);
+    server_->setPacketCheck([key = state_.linkKey](std::string_view b) { return link::packetCompleteness(b, key); });
 }
 
 void Receiver::toView(std::function<void()> f) {

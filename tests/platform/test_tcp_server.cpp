@@ -6,16 +6,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/net/NetLoop.h"
 #include "platform/net/TcpServer.h"
 #include "support/FreePort.h"
 
+using korvel::link::Completeness;
 using korvel::platform::NetLoop;
+using korvel::platform::PacketHolding;
 using korvel::platform::TcpServer;
 
 namespace {
@@ -28,6 +32,38 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// A toy packet for the holding rules: "<", lower-case letters, ">".
+Completeness anglePacket(std::string_view bytes) {
+    if (bytes.empty() || bytes[0] != '<') return Completeness::Never;
+    for (size_t i = 1; i < bytes.size(); ++i) {
+        if (bytes[i] == '>')
+            return i + 1 == bytes.size() ? Completeness::Whole : Completeness::Never;
+        if (bytes[i] < 'a' || bytes[i] > 'z') return Completeness::Never;
+    }
+    return Completeness::Partial;
+}
+
+// Holding whose waits no test sits out: what arrives came without waiting.
+PacketHolding longWaits() {
+    PacketHolding h;
+    h.gap = std::chrono::seconds(60);
+    h.limit = std::chrono::seconds(60);
+    return h;
+}
+
+void sendAll(int fd, const std::string& bytes) {
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+}
+
+// Writes far enough apart that the server reads each on its own.
+void sendApart(int fd, const std::vector<std::string>& writes) {
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sendAll(fd, writes[i]);
+    }
 }
 
 // A socket listening on every IPv4 address, as another program holding a port.
@@ -54,8 +90,14 @@ protected:
         loop.startThread();
         server.setEvents({
             [this](const std::string& a) { connected.push_back(a); },
-            [this](const std::string& a, const std::string& b) { arrivals.emplace_back(a, b); },
-            [this](const std::string& a) { left.push_back(a); },
+            [this](const std::string& a, const std::string& b) {
+                arrivals.emplace_back(a, b);
+                order.push_back("data " + b);
+            },
+            [this](const std::string& a) {
+                left.push_back(a);
+                order.push_back("left");
+            },
         });
         auto choice = server.listen(korvel::testsupport::freeLoopbackPort());
         ASSERT_TRUE(choice.bound) << choice.failure;
@@ -115,6 +157,20 @@ protected:
     int port = 0;
     std::vector<std::string> connected, left;
     std::vector<std::pair<std::string, std::string>> arrivals;
+    std::vector<std::string> order;  // data and left events as they came
+
+    // The bytes of every arrival from `address`, in order.
+    std::vector<std::string> arrivalsFrom(const std::string& address) {
+        return seen([&] {
+            std::vector<std::string> out;
+            for (const auto& [a, b] : arrivals)
+                if (a == address) out.push_back(b);
+            return out;
+        });
+    }
+    bool waitArrivals(const std::string& address, size_t n, int ms = 3000) {
+        return waitFor([&] { return arrivalsFrom(address).size() >= n; }, ms);
+    }
 };
 
 }  // namespace
@@ -223,4 +279,129 @@ TEST_F(TcpServerTest, ShutdownFlushesRepliesAndClosesEveryClient) {
     EXPECT_EQ(seen([&] { return left.size(); }), 2u);
     ::close(a);
     ::close(b);
+}
+
+TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAtOnce) {
+    server.setPacketCheck(anglePacket, longWaits());
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+        std::vector<std::string> arrivals;
+    };
+    const Case cases[] = {
+        {"split packet is joined", {"<ab", "cd>"}, {"<abcd>"}},
+        {"packet in three reads", {"<a", "b", "c>"}, {"<abc>"}},
+        {"whole packet", {"<xyz>"}, {"<xyz>"}},
+        {"bytes that cannot be a packet", {"x!"}, {"x!"}},
+        {"new packet after a beginning", {"<ab", "<cd>"}, {"<ab", "<cd>"}},
+        {"new beginning after a beginning", {"<ab", "<cd", "e>"}, {"<ab", "<cde>"}},
+        {"nonsense after a beginning", {"<ab", "x!"}, {"<ab", "x!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = rawClient();
+        const std::string address = localAddress(fd);
+        sendApart(fd, c.writes);
+        EXPECT_TRUE(waitArrivals(address, c.arrivals.size()));
+        EXPECT_EQ(arrivalsFrom(address), c.arrivals);
+        ::close(fd);
+    }
+}
+
+TEST_F(TcpServerTest, HeldBytesGoAsTheyAreWhenTheWaitEnds) {
+    PacketHolding holding = longWaits();
+    holding.gap = std::chrono::milliseconds(100);
+    server.setPacketCheck(anglePacket, holding);
+    int fd = rawClient();
+    const std::string address = localAddress(fd);
+    sendAll(fd, "<ab");
+    ASSERT_TRUE(waitArrivals(address, 1));
+    // The wait is over: the rest is a read of its own.
+    sendAll(fd, "cd>");
+    ASSERT_TRUE(waitArrivals(address, 2));
+    EXPECT_EQ(arrivalsFrom(address), (std::vector<std::string>{"<ab", "cd>"}));
+    ::close(fd);
+}
+
+TEST_F(TcpServerTest, ABeginningThatKeepsGrowingGoesAtTheLimit) {
+    PacketHolding holding;
+    holding.gap = std::chrono::seconds(2);
+    holding.limit = std::chrono::milliseconds(300);
+    server.setPacketCheck(anglePacket, holding);
+    int fd = rawClient();
+    const std::string address = localAddress(fd);
+    std::vector<std::string> writes{"<"};
+    writes.resize(20, "a");
+    sendApart(fd, writes);
+    ::close(fd);
+    ASSERT_TRUE(waitEvents([&] { return !left.empty(); }));
+    const std::vector<std::string> got = arrivalsFrom(address);
+    ASSERT_FALSE(got.empty());
+    std::string all;
+    for (const std::string& b : got) all += b;
+    EXPECT_EQ(all, "<" + std::string(19, 'a'));
+    // Reads kept coming within the gap, yet the beginning went before the end.
+    EXPECT_LT(got[0].size(), all.size());
+    EXPECT_EQ(got[0][0], '<');
+}
+
+TEST_F(TcpServerTest, HoldingStopsAtItsCaps) {
+    PacketHolding holding = longWaits();
+    holding.cap = 1000;
+    holding.totalCap = 1500;
+    server.setPacketCheck(anglePacket, holding);
+    const std::string overCap = "<" + std::string(1200, 'a');
+    const std::string b1 = "<" + std::string(800, 'b');
+    const std::string b2 = std::string(300, 'b');
+    const std::string overTotal = "<" + std::string(800, 'c');
+    int a = rawClient();
+    int b = rawClient();
+    int c = rawClient();
+    // Sent in one write, read in one or more: past the cap it goes as it is.
+    sendAll(a, overCap);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::string all;
+            for (const std::string& x : arrivalsFrom(localAddress(a))) all += x;
+            return all == overCap;
+        },
+        3000));
+    sendAll(b, b1);  // held: within both caps
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sendAll(c, overTotal);  // with b's, past what all may hold together
+    ASSERT_TRUE(waitArrivals(localAddress(c), 1));
+    EXPECT_EQ(arrivalsFrom(localAddress(c)), std::vector<std::string>{overTotal});
+    sendAll(b, b2);  // joined with what b holds, past b's cap
+    ASSERT_TRUE(waitArrivals(localAddress(b), 1));
+    EXPECT_EQ(arrivalsFrom(localAddress(b)), std::vector<std::string>{b1 + b2});
+    ::close(a);
+    ::close(b);
+    ::close(c);
+}
+
+TEST_F(TcpServerTest, HeldBytesGoBeforeTheConnectionEnds) {
+    server.setPacketCheck(anglePacket, longWaits());
+    const std::vector<std::string> expected{"data <ab", "left"};
+    const std::function<void(int, const std::string&)> closings[] = {
+        [](int fd, const std::string&) { ::close(fd); },
+        [this](int, const std::string& address) { server.disconnect(address); },
+        [this](int, const std::string&) { server.shutdown(1000, [] {}); },
+    };
+    for (const auto& closeIt : closings) {
+        seen([&] {
+            order.clear();
+            return 0;
+        });
+        int fd = rawClient();
+        const std::string address = localAddress(fd);
+        ASSERT_TRUE(waitEvents([&] {
+            return std::find(connected.begin(), connected.end(), address) != connected.end();
+        }));
+        sendAll(fd, "<ab");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        closeIt(fd, address);
+        EXPECT_TRUE(waitEvents([&] { return order.size() >= expected.size(); }));
+        EXPECT_EQ(seen([&] { return order; }), expected);
+        ::close(fd);
+    }
 }

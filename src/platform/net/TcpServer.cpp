@@ -1,5 +1,6 @@
 #include "platform/net/TcpServer.h"
 
+#include <algorithm>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -36,7 +37,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         Clock::time_point deadline;
     };
     struct Connection {
-        explicit Connection(asio::io_context& io) : socket(io), abortTimer(io) {}
+        explicit Connection(asio::io_context& io) : socket(io), abortTimer(io), holdTimer(io) {}
         tcp::socket socket;
         std::string address;
         std::vector<char> buffer = std::vector<char>(kReadChunk);
@@ -46,6 +47,11 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         bool closing = false;  // close once the writes are out
         bool closed = false;
         asio::steady_timer abortTimer;
+        // Bytes that may be the beginning of a packet, waiting for the rest.
+        std::string held;
+        Clock::time_point heldSince;
+        asio::steady_timer holdTimer;
+        unsigned holdRound = 0;  // a timer of an earlier round finds it changed
     };
     // The events' side: touched only on the events' thread.
     struct Sink {
@@ -64,6 +70,9 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
     std::unordered_map<std::string, std::shared_ptr<Connection>> connections;
     std::function<void()> shutdownDone;
     std::unique_ptr<asio::steady_timer> shutdownTimer;
+    PacketCheck check;
+    PacketHolding holding;
+    size_t heldTotal = 0;
 
     void raise(std::function<void(Events&)> f) {
         post([sink = sink, f = std::move(f)] {
@@ -154,18 +163,95 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                     bytes.resize(at + got);
                     if (got == 0) break;
                 }
-                if (!conn->closing) {
-                    self->raise([address = conn->address, bytes = std::move(bytes)](Events& e) {
-                        if (e.data) e.data(address, bytes);
-                    });
-                }
+                if (!conn->closing) self->arrived(conn, std::move(bytes));
                 self->read(conn);
             });
+    }
+
+    void deliver(const std::shared_ptr<Connection>& conn, std::string bytes) {
+        raise([address = conn->address, bytes = std::move(bytes)](Events& e) {
+            if (e.data) e.data(address, bytes);
+        });
+    }
+
+    void arrived(const std::shared_ptr<Connection>& conn, std::string bytes) {
+        if (!check) {
+            deliver(conn, std::move(bytes));
+            return;
+        }
+        if (!conn->held.empty()) {
+            const size_t heldBytes = conn->held.size();
+            std::string joined = takeHeld(conn);
+            joined += bytes;
+            if (!fits(joined.size())) {
+                deliver(conn, std::move(joined));
+                return;
+            }
+            switch (check(joined)) {
+                case link::Completeness::Partial:
+                    if (Clock::now() - conn->heldSince < holding.limit) {
+                        hold(conn, std::move(joined));
+                    } else {
+                        deliver(conn, std::move(joined));
+                    }
+                    return;
+                case link::Completeness::Whole:
+                    deliver(conn, std::move(joined));
+                    return;
+                case link::Completeness::Never:
+                    // What was held is not the beginning of this read's packet:
+                    // it goes as it would have alone, and the read starts afresh.
+                    joined.resize(heldBytes);
+                    deliver(conn, std::move(joined));
+                    break;
+            }
+        }
+        if (fits(bytes.size()) && check(bytes) == link::Completeness::Partial) {
+            conn->heldSince = Clock::now();
+            hold(conn, std::move(bytes));
+            return;
+        }
+        deliver(conn, std::move(bytes));
+    }
+
+    // Whether `size` more held bytes stay within the caps.
+    bool fits(size_t size) const {
+        return size <= holding.cap &&
+               size <= holding.totalCap - std::min(heldTotal, holding.totalCap);
+    }
+
+    void hold(const std::shared_ptr<Connection>& conn, std::string bytes) {
+        heldTotal += bytes.size();
+        conn->held = std::move(bytes);
+        const unsigned round = ++conn->holdRound;
+        conn->holdTimer.expires_at(
+            std::min(Clock::now() + holding.gap, conn->heldSince + holding.limit));
+        auto self = shared_from_this();
+        conn->holdTimer.async_wait([self, conn, round](const std::error_code& ec) {
+            if (ec || conn->closed || conn->holdRound != round) return;
+            self->releaseHeld(conn);
+        });
+    }
+
+    std::string takeHeld(const std::shared_ptr<Connection>& conn) {
+        std::string bytes = std::move(conn->held);
+        conn->held.clear();
+        heldTotal -= bytes.size();
+        ++conn->holdRound;
+        conn->holdTimer.cancel();
+        return bytes;
+    }
+
+    // The wait is over, or the connection ends: what is held goes as it is.
+    void releaseHeld(const std::shared_ptr<Connection>& conn) {
+        if (conn->held.empty()) return;
+        deliver(conn, takeHeld(conn));
     }
 
     // The peer closed or the connection broke.
     void lost(const std::shared_ptr<Connection>& conn) {
         if (conn->closed) return;
+        releaseHeld(conn);
         conn->closed = true;
         std::error_code ec;
         conn->abortTimer.cancel();
@@ -222,6 +308,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
 
     void closeGently(const std::shared_ptr<Connection>& conn, int abortAfterMs) {
         if (conn->closing || conn->closed) return;
+        // Bytes held came before the close was asked for, as any read before it.
+        releaseHeld(conn);
         conn->closing = true;
         auto self = shared_from_this();
         // A peer that does not read cannot hold the close longer than this.
@@ -275,6 +363,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         for (auto& [address, c] : connections) {
             c->closed = true;
             c->abortTimer.cancel();
+            c->holdTimer.cancel();
             c->socket.close(ec);
         }
         connections.clear();
@@ -291,6 +380,13 @@ TcpServer::~TcpServer() {
 }
 
 void TcpServer::setEvents(Events events) { core_->sink->events = std::move(events); }
+
+void TcpServer::setPacketCheck(PacketCheck check, PacketHolding holding) {
+    core_->loop.runAndWait([&] {
+        core_->check = std::move(check);
+        core_->holding = holding;
+    });
+}
 
 link::PortChoice TcpServer::listen(int wanted) {
     link::PortChoice choice;

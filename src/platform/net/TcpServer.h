@@ -2,8 +2,10 @@
 // The TCP server component on standalone Asio: listens on every IPv4 address
 // of the computer and raises its three events (client connected, data arrived,
 // client left) through `post`, on the thread that handles them (the receiver's
-// thread). All bytes readable at one read event are one arrival. Clients are
-// named by their sender address "a.b.c.d:port".
+// thread). All bytes readable at one read event are one arrival, unless a
+// packet check is set: then bytes that are only the beginning of a packet are
+// held for the rest, which TCP may hand over in later reads. Clients are named
+// by their sender address "a.b.c.d:port".
 //
 // Sockets live on the thread that runs the network loop; every public call may
 // come from any thread and is carried over to it. Sends never block: a reply is
@@ -11,16 +13,36 @@
 // queued reply that the peer has not made room for within its send wait is
 // dropped.
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/LinkPorts.h"
+#include "link/PacketCompleteness.h"
 #include "link/PortChoice.h"
+#include "link/UploadBuffers.h"
 #include "platform/net/NetLoop.h"
 
 namespace korvel::platform {
+
+// How long and how much a connection's bytes are held for the rest of a packet.
+struct PacketHolding {
+    // Held bytes wait this long after their last read: a phone writes a packet
+    // in one go, so a pause this long means nothing more is on its way.
+    std::chrono::milliseconds gap{300};
+    // A packet still arriving is waited for while reads keep coming, as a large
+    // upload chunk over a slow link takes seconds, but not past this from its
+    // first held byte: a peer that trickles a beginning forever is answered.
+    std::chrono::milliseconds limit{10000};
+    // Held bytes past these caps go on as they are, like an upload too large
+    // for its buffer: per connection, and for all connections together.
+    size_t cap = link::UploadBuffers::kDefaultCap;
+    size_t totalCap = link::UploadBuffers::kDefaultCap * link::UploadBuffers::kSendersAtCap;
+};
 
 class TcpServer final : public link::LinkTransport {
 public:
@@ -40,6 +62,15 @@ public:
 
     // Call on the events' thread, before listening.
     void setEvents(Events events);
+
+    // Says what the bytes held for a connection are; called on the network
+    // loop's thread. A Partial read is held (see PacketHolding) and joined with
+    // the next; a Whole one goes at once; held bytes that the next read cannot
+    // complete go as they are, and that read is judged on its own. Held bytes
+    // go before the connection's left event. Without a check every read is one
+    // arrival. May be called from any thread.
+    using PacketCheck = std::function<link::Completeness(std::string_view bytes)>;
+    void setPacketCheck(PacketCheck check, PacketHolding holding = {});
 
     // Listens on the first port from `wanted` that can be bound (a one-digit
     // port starts at 111; in use, or the port already listened on: next port;
