@@ -16,9 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A read this large takes what a phone sends in one go; anything else that
-// is already readable is taken with it.
-constexpr size_t kReadChunk = 64 * 1024;
+// A read this large takes a phone's usual packet in one go; anything else
+// that is already readable is taken with it. Every connection keeps one, so
+// it stays small: a thousand idle connections must not cost much.
+constexpr size_t kReadChunk = 4 * 1024;
 
 std::string senderAddress(const tcp::socket& socket) {
     std::error_code ec;
@@ -153,15 +154,16 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                     return;
                 }
                 std::string bytes(conn->buffer.data(), n);
-                // The rest of what is readable now belongs to the same arrival.
+                // The rest of what is readable now belongs to the same arrival:
+                // taken once, so a peer that never stops sending cannot make
+                // one arrival larger than what the socket had buffered.
                 std::error_code more;
-                for (size_t ready = conn->socket.available(more); !more && ready > 0;
-                     ready = conn->socket.available(more)) {
+                const size_t ready = conn->socket.available(more);
+                if (!more && ready > 0) {
                     const size_t at = bytes.size();
                     bytes.resize(at + ready);
                     const size_t got = conn->socket.read_some(asio::buffer(bytes.data() + at, ready), more);
                     bytes.resize(at + got);
-                    if (got == 0) break;
                 }
                 if (!conn->closing) self->arrived(conn, std::move(bytes));
                 self->read(conn);
