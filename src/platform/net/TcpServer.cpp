@@ -124,8 +124,17 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         auto conn = std::make_shared<Connection>(io);
         which->async_accept(conn->socket, [self, conn, which](const std::error_code& ec) {
             if (ec == asio::error::operation_aborted || self->acceptor.get() != which) return;
-            if (!ec) self->admit(conn);
-            self->accept(which);
+            if (!ec) {
+                self->admit(conn);
+                self->accept(which);
+                return;
+            }
+            // Out of file handles or memory: the connection waits in the
+            // backlog; trying again at once would only spin.
+            auto retry = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(100));
+            retry->async_wait([self, retry, which](const std::error_code& e) {
+                if (!e && self->acceptor.get() == which) self->accept(which);
+            });
         });
     }
 
