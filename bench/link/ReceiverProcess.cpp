@@ -82,7 +82,8 @@ std::pair<long long, long long> rowsOf(const fs::path& db, const std::string& ta
         sqlite3_stmt* st = nullptr;
         const std::string sql =
             "SELECT COUNT(*), COUNT(DISTINCT tiaoma) FROM tiaoma WHERE user LIKE '" + tag + "%'";
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             r = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
         sqlite3_finalize(st);
     }

@@ -59,7 +59,8 @@ struct Run {
         root = pattern;
         storage = root / "storage";
         db = storage / "data" / "content.db";
-        if (!k.start(korvel, storage)) std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
+        if (!k.start(korvel, storage))
+            std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
     }
     ~Run() {
         std::error_code ec;
@@ -75,10 +76,11 @@ bool fiftyPhones(const std::string& korvel) {
     auto [rows, distinct] = rowsOf(run.db, "fifty");
     const bool ok = r.ok && r.successes == r.sent && rows == r.successes && distinct == rows &&
                     allRows(run.db) == rows && stopped;
-    std::printf("50 phones x 1000 adds: sent=%lld success=%lld rows=%lld distinct=%lld all_rows=%lld "
-                "adds_per_s=%.0f p99_us=%.0f max_us=%.0f peak_MB=%.1f %s\n",
-                r.sent, r.successes, rows, distinct, allRows(run.db), r.addsPerSecond, r.p99Us, r.maxUs,
-                static_cast<double>(peak) / 1024.0, ok ? "CHECK-OK" : "CHECK-FAILED");
+    std::printf(
+        "50 phones x 1000 adds: sent=%lld success=%lld rows=%lld distinct=%lld all_rows=%lld "
+        "adds_per_s=%.0f p99_us=%.0f max_us=%.0f peak_MB=%.1f %s\n",
+        r.sent, r.successes, rows, distinct, allRows(run.db), r.addsPerSecond, r.p99Us, r.maxUs,
+        static_cast<double>(peak) / 1024.0, ok ? "CHECK-OK" : "CHECK-FAILED");
     if (!r.error.empty()) std::printf("  error: %s\n", r.error.c_str());
     return ok;
 }
@@ -93,12 +95,14 @@ bool upload(int port, int phone, int records, int perChunk) {
     for (int ch = 0; ch < chunks; ++ch) {
         std::string payload;
         for (int i = ch * perChunk; i < std::min(records, (ch + 1) * perChunk); ++i)
-            payload += std::string(i ? "," : "") + "('20260101','08:00:00','uploader" + std::to_string(phone) +
-                       "','U" + std::to_string(phone) + "-" + std::to_string(i) + "','')";
+            payload += std::string(i ? "," : "") + "('20260101','08:00:00','uploader" +
+                       std::to_string(phone) + "','U" + std::to_string(phone) + "-" +
+                       std::to_string(i) + "','')";
         const bool last = ch == chunks - 1;
-        const std::string progress = last ? "ov3r" : std::to_string(ch + 1) + "/" + std::to_string(chunks);
-        if (!c.sendBytes(korvel::link::encodePacket(dataText(who, payload, "upload_alldata", progress, std::nullopt),
-                                                    kKey)))
+        const std::string progress =
+            last ? "ov3r" : std::to_string(ch + 1) + "/" + std::to_string(chunks);
+        if (!c.sendBytes(korvel::link::encodePacket(
+                dataText(who, payload, "upload_alldata", progress, std::nullopt), kKey)))
             return false;
         const Received got = c.receive(60000);
         const std::string want = last ? "success_upload_alldata" : "upload_alldata_continue";
@@ -120,13 +124,16 @@ bool uploadsWhileAdding(const std::string& korvel) {
     const bool stopped = run.k.stop() == 0;
     auto [uploaded, distinctUploaded] = rowsOf(run.db, "uploader");
     auto [added, distinctAdded] = rowsOf(run.db, "adder");
-    const bool ok = r.ok && r.successes == r.sent && added == r.successes && complete == kUploaders &&
-                    uploaded == static_cast<long long>(kUploaders) * kRecords && distinctUploaded == uploaded &&
-                    stopped;
-    std::printf("10 uploads x 100000 + 10 phones x 2000 adds: uploads_complete=%d uploaded_rows=%lld "
-                "adds_sent=%lld answered=%lld add_rows=%lld worst_reply_ms=%.1f p99_ms=%.1f peak_MB=%.1f %s\n",
-                complete.load(), uploaded, r.sent, r.successes, added, r.maxUs / 1000.0, r.p99Us / 1000.0,
-                static_cast<double>(peak) / 1024.0, ok ? "CHECK-OK" : "CHECK-FAILED");
+    const bool ok = r.ok && r.successes == r.sent && added == r.successes &&
+                    complete == kUploaders &&
+                    uploaded == static_cast<long long>(kUploaders) * kRecords &&
+                    distinctUploaded == uploaded && stopped;
+    std::printf(
+        "10 uploads x 100000 + 10 phones x 2000 adds: uploads_complete=%d uploaded_rows=%lld "
+        "adds_sent=%lld answered=%lld add_rows=%lld worst_reply_ms=%.1f p99_ms=%.1f peak_MB=%.1f "
+        "%s\n",
+        complete.load(), uploaded, r.sent, r.successes, added, r.maxUs / 1000.0, r.p99Us / 1000.0,
+        static_cast<double>(peak) / 1024.0, ok ? "CHECK-OK" : "CHECK-FAILED");
     if (!r.error.empty()) std::printf("  error: %s\n", r.error.c_str());
     return ok;
 }
@@ -144,7 +151,9 @@ bool hostilePeers(const std::string& korvel) {
         const int fd = korvel::testsupport::connectLoopback(run.k.port);
         const std::string block(1 << 20, 'A');
         for (int mb = 0; mb < 64 && fd >= 0; ++mb)
-            if (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(block.size())) break;
+            if (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(block.size()))
+                break;
         flooding = false;
         if (fd >= 0) ::close(fd);
     });
@@ -153,11 +162,14 @@ bool hostilePeers(const std::string& korvel) {
     const long peak = run.k.peakKb();
     const bool stopped = run.k.stop() == 0;
     auto [rows, distinct] = rowsOf(run.db, "served");
-    const bool ok = r.ok && r.successes == r.sent && rows == r.successes && peak < 200 * 1024 && stopped;
-    std::printf("silent peer + 64 MiB hex flood + %zu idle connections, 5 phones x 1000 adds: answered=%lld/%lld "
-                "rows=%lld max_us=%.0f peak_MB=%.1f %s\n",
-                idle.size(), r.successes, r.sent, rows, r.maxUs, static_cast<double>(peak) / 1024.0,
-                ok ? "CHECK-OK" : "CHECK-FAILED");
+    const bool ok =
+        r.ok && r.successes == r.sent && rows == r.successes && peak < 200 * 1024 && stopped;
+    std::printf(
+        "silent peer + 64 MiB hex flood + %zu idle connections, 5 phones x 1000 adds: "
+        "answered=%lld/%lld "
+        "rows=%lld max_us=%.0f peak_MB=%.1f %s\n",
+        idle.size(), r.successes, r.sent, rows, r.maxUs, static_cast<double>(peak) / 1024.0,
+        ok ? "CHECK-OK" : "CHECK-FAILED");
     if (!r.error.empty()) std::printf("  error: %s\n", r.error.c_str());
     for (int fd : idle) ::close(fd);
     if (silent >= 0) ::close(silent);

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+
 #include "support/FreePort.h"
 
 extern char** environ;
@@ -61,11 +62,12 @@ int main(int argc, char** argv) {
         const std::string ready = (folder / "ready").string();
         const std::string storage = (folder / "store").string();
         const std::string port = std::to_string(korvel::testsupport::freeLoopbackPort());
-        std::vector<std::string> args = {KORVEL_BIN, "--storage", storage, "--port", port,
-                                         "--service-url", "http://127.0.0.1:9"};
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KORVEL_READY_FILE=" + ready,
-                                        "KORVEL_INSTANCE_NAME=korvel-bench-" +
-                                            std::to_string(::getpid())};
+        std::vector<std::string> args = {
+            KORVEL_BIN,      "--storage",         storage, "--port", port,
+            "--service-url", "http://127.0.0.1:9"};
+        std::vector<std::string> env = {
+            "QT_QPA_PLATFORM=offscreen", "KORVEL_READY_FILE=" + ready,
+            "KORVEL_INSTANCE_NAME=korvel-bench-" + std::to_string(::getpid())};
         for (char** e = environ; *e; ++e) {
             const std::string s = *e;
             if (s.rfind("QT_QPA_PLATFORM=", 0) && s.rfind("KORVEL_", 0)) env.push_back(s);
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid, KORVEL_BIN, &quiet, nullptr, argvC.data(), envC.data());
+        const int spawned =
+            posix_spawn(&pid, KORVEL_BIN, &quiet, nullptr, argvC.data(), envC.data());
         posix_spawn_file_actions_destroy(&quiet);
         if (spawned != 0) {
             std::perror("posix_spawn");
@@ -92,8 +95,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2000 && !readyAt; ++i) {
             std::ifstream in(ready);
             long long t = 0;
-            if (in >> t) readyAt = t;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (in >> t)
+                readyAt = t;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (!readyAt) {
             std::fprintf(stderr, "run %d: the program did not get ready\n", r + 1);

@@ -45,7 +45,8 @@ std::string deviceText(int i) { return "a1b2c3d4e5f6" + std::to_string(1000 + i 
 
 std::string barcodeText(uint64_t i) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "69%011llu", static_cast<unsigned long long>(mix(i) % 100000000000ull));
+    std::snprintf(buf, sizeof buf, "69%011llu",
+                  static_cast<unsigned long long>(mix(i) % 100000000000ull));
     return buf;
 }
 
@@ -60,7 +61,8 @@ std::string timeText(int i) {
 class History {
 public:
     History() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         folder_ = pattern;
         build();
@@ -80,9 +82,11 @@ private:
         SqliteDatabase buildDb;
         HistoryStore buildStore(buildDb);
         if (!buildStore.openOrCreate(folder_) || !buildDb.begin()) std::abort();
-        SqliteCursor insert = buildDb.query("insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,'')");
+        SqliteCursor insert =
+            buildDb.query("insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,'')");
         for (int i = 0; i < kRecords; ++i) {
-            insert.bindText(1, dayText(static_cast<int>(static_cast<int64_t>(i) * kDays / kRecords)));
+            insert.bindText(1,
+                            dayText(static_cast<int>(static_cast<int64_t>(i) * kDays / kRecords)));
             insert.bindText(2, timeText(i));
             insert.bindText(3, deviceText(i));
             insert.bindText(4, barcodeText(static_cast<uint64_t>(i)));
@@ -157,10 +161,14 @@ void BM_InsertRecord(benchmark::State& state) {
     int64_t n = 0;
     for (auto _ : state) {
         std::string code = barcodeText(static_cast<uint64_t>(kRecords + n++));
-        if (!h.store.insertRecord("20251231", "12:00:00", deviceText(3), code, "")) state.SkipWithError("insert");
+        if (!h.store.insertRecord("20251231", "12:00:00", deviceText(3), code, ""))
+            state.SkipWithError("insert");
     }
 }
-BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsertRecord)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Reads every column of every row, as the history view fills its box.
 int64_t readAll(SqliteCursor& c) {
@@ -174,8 +182,9 @@ void BM_DayQuery(benchmark::State& state) {
     History& h = history();
     int day = 0;
     for (auto _ : state) {
-        SqliteCursor c = h.db.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date='" +
-                                    dayText(day++ % kDays) + "' limit 1000");
+        SqliteCursor c =
+            h.db.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date='" +
+                       dayText(day++ % kDays) + "' limit 1000");
         benchmark::DoNotOptimize(readAll(c));
     }
 }
@@ -187,12 +196,18 @@ void BM_Search(benchmark::State& state) {
     History& h = history();
     const std::string part = state.range(0) == 0 ? "1234" : "x9q";
     for (auto _ : state) {
-        SqliteCursor c = h.db.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where tiaoma like '%" +
-                                    part + "%' order by id desc limit 1000");
+        SqliteCursor c =
+            h.db.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where tiaoma like '%" +
+                       part + "%' order by id desc limit 1000");
         benchmark::DoNotOptimize(readAll(c));
     }
 }
-BENCHMARK(BM_Search)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Search)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // A phone deletes what it scanned lately: records among the newest 10,000,
 // each deleted once, in scattered order.
@@ -206,18 +221,27 @@ void BM_DeleteRecent(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         i = (i + 7919) % recent.size();
-        if (!h.store.deleteNewestMatching(recent[i].first, recent[i].second)) state.SkipWithError("delete");
+        if (!h.store.deleteNewestMatching(recent[i].first, recent[i].second))
+            state.SkipWithError("delete");
     }
 }
-BENCHMARK(BM_DeleteRecent)->Unit(benchmark::kMicrosecond)->Iterations(1000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteRecent)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The worst case: a barcode the device never sent, so every row is looked at.
 void BM_DeleteAbsent(benchmark::State& state) {
     History& h = history();
     for (auto _ : state)
-        if (!h.store.deleteNewestMatching(deviceText(3), "no-such-barcode")) state.SkipWithError("delete");
+        if (!h.store.deleteNewestMatching(deviceText(3), "no-such-barcode"))
+            state.SkipWithError("delete");
 }
-BENCHMARK(BM_DeleteAbsent)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteAbsent)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_UploadBatch100k(benchmark::State& state) {
     History& h = history();
@@ -226,20 +250,28 @@ void BM_UploadBatch100k(benchmark::State& state) {
     for (int i = 0; i < 100'000; ++i) {
         if (i) batch += ",\r\n";
         batch += "('" + dayText(i % kDays) + "','" + timeText(i) + "','" + deviceText(i) + "','" +
-                 barcodeText(static_cast<uint64_t>(2 * kRecords + i)) + "','it''s (" + std::to_string(i) + ")')";
+                 barcodeText(static_cast<uint64_t>(2 * kRecords + i)) + "','it''s (" +
+                 std::to_string(i) + ")')";
     }
     for (auto _ : state) {
         if (!h.store.insertUploadBatch(batch, deviceText(1))) state.SkipWithError("batch");
     }
     state.SetItemsProcessed(state.iterations() * 100'000);
 }
-BENCHMARK(BM_UploadBatch100k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadBatch100k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_CountRecords(benchmark::State& state) {
     History& h = history();
     for (auto _ : state) benchmark::DoNotOptimize(h.store.countRecords());
 }
-BENCHMARK(BM_CountRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CountRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

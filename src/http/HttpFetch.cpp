@@ -68,7 +68,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) t->headers.clear();
-    if (t->headers.size() <= kHeaderLimit) t->headers.append(line);  // past it they are dropped anyway
+    if (t->headers.size() <= kHeaderLimit)
+        t->headers.append(line);  // past it they are dropped anyway
     return size * count;
 }
 

@@ -12,10 +12,9 @@ namespace korvel::link {
 class UploadBuffers {
 public:
     static constexpr size_t kDefaultCap = size_t{64} << 20;  // 64 MiB per sender
-    static constexpr size_t kSendersAtCap = 4;                // all together: 4 caps
+    static constexpr size_t kSendersAtCap = 4;               // all together: 4 caps
 
-    explicit UploadBuffers(size_t cap = kDefaultCap)
-        : cap_(cap), totalCap_(cap * kSendersAtCap) {}
+    explicit UploadBuffers(size_t cap = kDefaultCap) : cap_(cap), totalCap_(cap * kSendersAtCap) {}
 
     enum class Append { Kept, Abandoned };
     // Appends a chunk for `sender`. Abandoned: this chunk overflowed the cap

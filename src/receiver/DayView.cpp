@@ -11,7 +11,8 @@ std::string queryDay(store::HistoryStore& history, const std::string& date, bool
     static const std::string kOverflow =
         text::utf8ToGbk("查询结果超过1000条，建议缩小范围或按日期导出后查看所有。\r\n");
     if (date.size() < 6) return kEmpty;
-    const std::optional<std::vector<store::BarcodeRecord>> records = history.recordsOfDay(date, kResultLimit);
+    const std::optional<std::vector<store::BarcodeRecord>> records =
+        history.recordsOfDay(date, kResultLimit);
     if (!records) return kEmpty;
     std::string out;
     int n = 0;

@@ -14,10 +14,14 @@ namespace korvel::receiver {
 namespace {
 Icon toIcon(store::MessageIcon icon) {
     switch (icon) {
-        case store::MessageIcon::Information: return Icon::Information;
-        case store::MessageIcon::Question: return Icon::Question;
-        case store::MessageIcon::Warning: return Icon::Warning;
-        case store::MessageIcon::Error: return Icon::Error;
+        case store::MessageIcon::Information:
+            return Icon::Information;
+        case store::MessageIcon::Question:
+            return Icon::Question;
+        case store::MessageIcon::Warning:
+            return Icon::Warning;
+        case store::MessageIcon::Error:
+            return Icon::Error;
     }
     return Icon::NoIcon;
 }
@@ -65,7 +69,8 @@ public:
     }
     // Always later: a failed batch's box must not open while the batch still
     // holds the database and the handler, or every phone would wait for it.
-    void showMessage(const std::string& title, const std::string& text, store::MessageIcon icon) override {
+    void showMessage(const std::string& title, const std::string& text,
+                     store::MessageIcon icon) override {
         later([this, title, text, icon] { r_.view_.message(title, text, toIcon(icon)); });
     }
     void showNotice(const std::string& text) override {
@@ -112,10 +117,12 @@ private:
     Receiver& r_;
 };
 
-Receiver::Receiver(ReceiverConfig config, ReceiverView& view, Executor& executor, platform::NetLoop& net)
+Receiver::Receiver(ReceiverConfig config, ReceiverView& view, Executor& executor,
+                   platform::NetLoop& net)
     : config_(std::move(config)), view_(view), executor_(executor), net_(net) {
     seams_ = std::make_unique<Seams>(*this);
-    settings_ = std::make_unique<settings::SettingsFile>(config_.storage / "config.ini", state_, *seams_);
+    settings_ =
+        std::make_unique<settings::SettingsFile>(config_.storage / "config.ini", state_, *seams_);
     db_ = std::make_unique<store::SqliteDatabase>();
     db_->setUi(seams_.get());
     store_ = std::make_unique<store::HistoryStore>(*db_, seams_.get());
@@ -155,7 +162,8 @@ Receiver::~Receiver() {
 
 void Receiver::rememberKnownDevices() {
     knownDevices_.clear();
-    for (const std::string& id : state_.deviceNames.deviceIds()) knownDevices_.insert(text::lowerAscii(id));
+    for (const std::string& id : state_.deviceNames.deviceIds())
+        knownDevices_.insert(text::lowerAscii(id));
     storedNames_ = state_.deviceNames;
 }
 
@@ -177,8 +185,10 @@ void Receiver::createHandler() {
     link::LinkOptions options;
     options.linkKey = state_.linkKey;
     options.showSourceDevice = state_.showSourceDevice;
-    handler_ = std::make_unique<link::LinkHandler>(options, *server_, *seams_, *storeLink_, clock_, roster_);
-    server_->setPacketCheck([key = state_.linkKey](std::string_view b) { return link::packetCompleteness(b, key); });
+    handler_ = std::make_unique<link::LinkHandler>(options, *server_, *seams_, *storeLink_, clock_,
+                                                   roster_);
+    server_->setPacketCheck(
+        [key = state_.linkKey](std::string_view b) { return link::packetCompleteness(b, key); });
 }
 
 void Receiver::toView(std::function<void()> f) {

@@ -33,7 +33,8 @@ struct ReceiverConfig {
     std::optional<announce::AddressEndpoints> addressEndpoints;
     // The computer's addresses and the code's picture; unset: the real ones.
     std::function<std::vector<std::string>()> localAddresses;
-    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)> picture;
+    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
+        picture;
     announce::PictureSize pictureSize;
     // The firewall tool, started on the first run; empty: none.
     std::filesystem::path firewallTool;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "qr/QrError.h"
 #include "input/DeliveryOptions.h"
 #include "link/LinkPorts.h"
 #include "link/PortChoice.h"
+#include "qr/QrError.h"
 #include "receiver/UpdateNotice.h"
 #include "settings/SettingsState.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "input/KeyTable.h"
-#include "text/AsciiCase.h"
 #include "settings/IniFile.h"
 #include "settings/NameCodec.h"
+#include "text/AsciiCase.h"
 #include "text/Gbk.h"
 #include "text/HalfWidth.h"
 
@@ -140,10 +140,9 @@ void SettingsFile::readAll() {
         fields = text::splitFields(k.keyChoice.defaultValue, "|");
     }
     const int64_t index = text::readInt(fields[1]);
-    state_.keyListIndex =
-        (index >= 0 && index < static_cast<int64_t>(input::kKeyTable.size()))
-            ? static_cast<int>(index)
-            : -1;
+    state_.keyListIndex = (index >= 0 && index < static_cast<int64_t>(input::kKeyTable.size()))
+                              ? static_cast<int>(index)
+                              : -1;
     state_.delivery.trailingKey = toInt(text::readInt(fields[0]));
 
     // 4-8

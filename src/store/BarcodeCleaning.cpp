@@ -43,7 +43,8 @@ std::string removeIgnoringAsciiCase(std::string_view gbk, std::string_view gbkPa
             i += len;
             continue;
         }
-        const bool pair = text::isLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size();
+        const bool pair =
+            text::isLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size();
         out.append(gbk.substr(i, pair ? 2 : 1));
         i += pair ? 2 : 1;
     }

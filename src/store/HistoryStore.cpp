@@ -18,7 +18,8 @@ constexpr const char* kCreateTiaoma =
     "Create table tiaoma(id integer PRIMARY KEY,Date text,time text,user text NOT NULL DEFAULT '',"
     "tiaoma text NOT NULL DEFAULT '',beizhu text NOT NULL DEFAULT '');";
 constexpr const char* kCreateConfig =
-    "Create table config(id integer PRIMARY KEY,com_name text unique,com_status text,com_value text);";
+    "Create table config(id integer PRIMARY KEY,com_name text unique,com_status text,com_value "
+    "text);";
 // The day view reads by date. A delete walks the device's records from the
 // newest down, reading the barcodes from the index alone: a phone deletes what
 // it scanned lately, found at once, and the worst case reads one device's
@@ -31,7 +32,8 @@ constexpr const char* kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS tiaoma_user_id ON tiaoma(user,id,tiaoma);"
     "DROP INDEX IF EXISTS tiaoma_user_code;";
 constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";  // KiB
-constexpr const char* kInsert = "insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,?)";
+constexpr const char* kInsert =
+    "insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,?)";
 
 // Status and event hand-offs cost more than a row; pace them in a batch.
 constexpr size_t kRowsPerStatus = 1000;
@@ -40,7 +42,8 @@ constexpr size_t kRowsPerEventPass = 100;
 std::string withoutLineBreaks(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    std::copy_if(s.begin(), s.end(), std::back_inserter(out), [](char c) { return c != '\r' && c != '\n'; });
+    std::copy_if(s.begin(), s.end(), std::back_inserter(out),
+                 [](char c) { return c != '\r' && c != '\n'; });
     return out;
 }
 
@@ -68,7 +71,8 @@ int64_t leadingPowerOfTen(std::string_view t) {
     if (i < t.size()) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
-        for (; i < t.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (t[i] - '0'), 1'000'000'000);
+        for (; i < t.size(); ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (t[i] - '0'), 1'000'000'000);
     }
     return (negativeExponent ? -exponent : exponent) + integerDigits - 1 - firstSignificant;
 }
@@ -97,37 +101,41 @@ bool realFromLiteral(std::string_view t, double& value) {
 // value exactly as in an insert written out in full.
 bool bindValue(SqliteCursor& insert, int index, const UploadLiteral& value, std::string& buffer) {
     switch (value.kind) {
-    case UploadValue::Kind::Text:
-        return insert.bindText(index, value.value(buffer));
-    case UploadValue::Kind::Null:
-        return insert.bindNull(index);
-    case UploadValue::Kind::Integer: {
-        std::string_view digits = value.text;
-        bool negative = false;
-        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-            negative = digits.front() == '-';
-            digits.remove_prefix(1);
+        case UploadValue::Kind::Text:
+            return insert.bindText(index, value.value(buffer));
+        case UploadValue::Kind::Null:
+            return insert.bindNull(index);
+        case UploadValue::Kind::Integer: {
+            std::string_view digits = value.text;
+            bool negative = false;
+            if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+                negative = digits.front() == '-';
+                digits.remove_prefix(1);
+            }
+            const bool hex =
+                digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+            if (hex) digits.remove_prefix(2);
+            uint64_t magnitude = 0;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                             magnitude, hex ? 16 : 10);
+            if (ec == std::errc() && end == digits.data() + digits.size()) {
+                // A hexadecimal literal is the 64-bit pattern; the reader refused
+                // the one whose negation does not fit.
+                if (hex)
+                    return insert.bindInt64(
+                        index, static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
+                if (!negative && magnitude <= static_cast<uint64_t>(INT64_MAX))
+                    return insert.bindInt64(index, static_cast<int64_t>(magnitude));
+                if (negative && magnitude <= static_cast<uint64_t>(INT64_MAX) + 1)
+                    return insert.bindInt64(index, static_cast<int64_t>(0 - magnitude));
+            }
+            if (hex) return false;  // too large for 64 bits
+            [[fallthrough]];        // a decimal beyond 64 bits is a real, as in SQL
         }
-        const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-        if (hex) digits.remove_prefix(2);
-        uint64_t magnitude = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, hex ? 16 : 10);
-        if (ec == std::errc() && end == digits.data() + digits.size()) {
-            // A hexadecimal literal is the 64-bit pattern; the reader refused
-            // the one whose negation does not fit.
-            if (hex) return insert.bindInt64(index, static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
-            if (!negative && magnitude <= static_cast<uint64_t>(INT64_MAX))
-                return insert.bindInt64(index, static_cast<int64_t>(magnitude));
-            if (negative && magnitude <= static_cast<uint64_t>(INT64_MAX) + 1)
-                return insert.bindInt64(index, static_cast<int64_t>(0 - magnitude));
+        case UploadValue::Kind::Real: {
+            double d = 0;
+            return realFromLiteral(value.text, d) && insert.bindDouble(index, d);
         }
-        if (hex) return false;  // too large for 64 bits
-        [[fallthrough]];        // a decimal beyond 64 bits is a real, as in SQL
-    }
-    case UploadValue::Kind::Real: {
-        double d = 0;
-        return realFromLiteral(value.text, d) && insert.bindDouble(index, d);
-    }
     }
     return false;
 }
@@ -158,8 +166,9 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     return true;
 }
 
-bool HistoryStore::insertRecord(const std::string& date, const std::string& time, const std::string& user,
-                                std::string& barcode, const std::string& remark) {
+bool HistoryStore::insertRecord(const std::string& date, const std::string& time,
+                                const std::string& user, std::string& barcode,
+                                const std::string& remark) {
     barcode = removePlaceholder(barcode);
     if (!db_.exec(kInsert, {date, time, user, barcode, remark})) return false;
     if (ui_ && ui_->scannedCheckVisible()) ui_->markScanned(barcode);
@@ -224,7 +233,8 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
             ui_->setStatusPart1(progressHead + std::to_string(i) + total);
         if (!reader.next(row)) return fail(reader.error());
         bool bound = true;
-        for (int c = 0; c < 5 && bound; ++c) bound = bindValue(insert, c + 1, row[static_cast<size_t>(c)], buffer);
+        for (int c = 0; c < 5 && bound; ++c)
+            bound = bindValue(insert, c + 1, row[static_cast<size_t>(c)], buffer);
         if (!bound) return fail("record " + std::to_string(i) + ": a number cannot be stored");
         if (!insert.execute()) return fail(db_.lastError());
         if (ui_ && (i % kRowsPerEventPass == 0 || i == n)) ui_->processEvents();
@@ -236,23 +246,27 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
 }
 
 void HistoryStore::reportBatchFailure(const std::string& gbkError) {
-    if (ui_) ui_->showMessage(texts::systemNotice(), texts::batchFailed() + gbkError, MessageIcon::Error);
+    if (ui_)
+        ui_->showMessage(texts::systemNotice(), texts::batchFailed() + gbkError,
+                         MessageIcon::Error);
 }
 
 bool HistoryStore::executeChangeStatements(const std::string& gbkSql) {
     return db_.execRowChanges(gbkSql, "tiaoma");
 }
 
-std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDay(const std::string& date, int limit) {
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDay(const std::string& date,
+                                                                     int limit) {
     // The date is bound, never pasted into the statement.
     SqliteCursor cursor =
-        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date=? limit " + std::to_string(limit),
+        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date=? limit " +
+                      std::to_string(limit),
                   {date});
     if (!cursor.isValid()) return std::nullopt;
     std::vector<BarcodeRecord> records;
     while (cursor.step())
-        records.push_back({cursor.columnInt64(0), cursor.columnText(1), cursor.columnText(2), cursor.columnText(3),
-                           cursor.columnText(4), cursor.columnText(5)});
+        records.push_back({cursor.columnInt64(0), cursor.columnText(1), cursor.columnText(2),
+                           cursor.columnText(3), cursor.columnText(4), cursor.columnText(5)});
     return records;
 }
 

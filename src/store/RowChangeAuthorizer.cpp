@@ -30,32 +30,32 @@ int authorizeRowChange(void* context, int action, const char* arg1, const char* 
                        const char* database, const char* /*trigger*/) {
     auto& rules = *static_cast<RowChangeRules*>(context);
     switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    case SQLITE_READ:
-        if (!isMain(database)) return SQLITE_DENY;
-        if (sameName(arg1, rules.table) || sameName(arg1, "sqlite_master") ||
-            sameName(arg1, "sqlite_schema"))
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
             return SQLITE_OK;
-        return SQLITE_DENY;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-        return isMain(database) && sameName(arg1, rules.table) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_FUNCTION:
-        return isDangerousFunction(arg2) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_TRANSACTION:
-        // The caller runs the whole text as one unit, so BEGIN and COMMIT are
-        // absorbed; a ROLLBACK would undo work outside the text.
-        if (sameName(arg1, "BEGIN") || sameName(arg1, "COMMIT")) {
-            rules.sawTransaction = true;
-            return SQLITE_OK;
-        }
-        return SQLITE_DENY;
-    default:
-        // Schema changes, ATTACH, PRAGMA, savepoints and everything else.
-        return SQLITE_DENY;
+        case SQLITE_READ:
+            if (!isMain(database)) return SQLITE_DENY;
+            if (sameName(arg1, rules.table) || sameName(arg1, "sqlite_master") ||
+                sameName(arg1, "sqlite_schema"))
+                return SQLITE_OK;
+            return SQLITE_DENY;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            return isMain(database) && sameName(arg1, rules.table) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return isDangerousFunction(arg2) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_TRANSACTION:
+            // The caller runs the whole text as one unit, so BEGIN and COMMIT are
+            // absorbed; a ROLLBACK would undo work outside the text.
+            if (sameName(arg1, "BEGIN") || sameName(arg1, "COMMIT")) {
+                rules.sawTransaction = true;
+                return SQLITE_OK;
+            }
+            return SQLITE_DENY;
+        default:
+            // Schema changes, ATTACH, PRAGMA, savepoints and everything else.
+            return SQLITE_DENY;
     }
 }
 

@@ -6,8 +6,8 @@
 namespace korvel::store {
 
 struct RowChangeRules {
-    std::string table;              // UTF-8 table name
-    bool sawTransaction = false;    // the statement just prepared is BEGIN or COMMIT
+    std::string table;            // UTF-8 table name
+    bool sawTransaction = false;  // the statement just prepared is BEGIN or COMMIT
 };
 
 // Matches sqlite3_set_authorizer's callback; `rules` is a RowChangeRules.

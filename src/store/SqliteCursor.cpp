@@ -93,11 +93,11 @@ bool SqliteCursor::bindText(int index, std::string_view gbk) {
     db_->ownError_.clear();
     // A null pointer would bind NULL; an empty value is an empty text.
     if (isAscii(gbk))
-        return sqlite3_bind_text(stmt_, index, gbk.empty() ? "" : gbk.data(), static_cast<int>(gbk.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_text(stmt_, index, gbk.empty() ? "" : gbk.data(),
+                                 static_cast<int>(gbk.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     const std::string utf8 = text::gbkToUtf8(gbk);
-    return sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+    return sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool SqliteCursor::bindInt64(int index, int64_t value) {

@@ -12,12 +12,14 @@
 namespace korvel::store {
 namespace {
 
-std::string toUtf8(std::string_view gbk) { return isAscii(gbk) ? std::string(gbk) : text::gbkToUtf8(gbk); }
+std::string toUtf8(std::string_view gbk) {
+    return isAscii(gbk) ? std::string(gbk) : text::gbkToUtf8(gbk);
+}
 
 // Binds every parameter of the cursor's statement as text, in order; a
 // count that does not match the statement is refused with `error` set.
-bool bindTextParameters(SqliteCursor& cursor, sqlite3_stmt* stmt, const std::vector<std::string>& gbkParams,
-                        std::string& error) {
+bool bindTextParameters(SqliteCursor& cursor, sqlite3_stmt* stmt,
+                        const std::vector<std::string>& gbkParams, std::string& error) {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(gbkParams.size()) != expected) {
         error = "the statement takes " + std::to_string(expected) + " parameters, " +
@@ -57,13 +59,15 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
     };
     if (create && !existed) {
         sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return failOpen(handle, rc);
         sqlite3_close(handle);
     }
     sqlite3* handle = nullptr;
     // One connection serves several threads: serialized mode.
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return failOpen(handle, rc);
     db_ = handle;
     useCrashSafeJournal();
@@ -91,7 +95,8 @@ void SqliteDatabase::useCrashSafeJournal() {
         return;
     }
     execUtf8("PRAGMA synchronous = FULL");
-    if (why.empty()) why = text::utf8ToGbk("journal mode " + (mode.empty() ? std::string("unknown") : mode));
+    if (why.empty())
+        why = text::utf8ToGbk("journal mode " + (mode.empty() ? std::string("unknown") : mode));
     journalFallback_ = why;
 }
 
@@ -163,8 +168,8 @@ bool SqliteDatabase::exec(std::string_view gbkSql, const std::vector<std::string
     for (size_t i = 0; i < gbkParams.size(); ++i) {
         const std::string value = toUtf8(gbkParams[i]);
         // A null pointer would bind NULL; an empty value is an empty text.
-        if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, value.c_str(), static_cast<int>(value.size()),
-                              SQLITE_TRANSIENT) != SQLITE_OK) {
+        if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, value.c_str(),
+                              static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
             keepCurrentError();
             return false;
         }
@@ -186,8 +191,8 @@ sqlite3_stmt* SqliteDatabase::cachedStatement(const std::string& utf8Sql) {
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, utf8Sql.c_str(), static_cast<int>(utf8Sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, utf8Sql.c_str(), static_cast<int>(utf8Sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK) {
         keepCurrentError();
         return nullptr;
     }
@@ -316,7 +321,8 @@ std::string SqliteDatabase::lastError() const {
 
 bool SqliteDatabase::tableExists(std::string_view name) {
     SqliteCursor cursor =
-        query("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND tbl_name=?", {std::string(name)});
+        query("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND tbl_name=?",
+              {std::string(name)});
     return cursor.step() && cursor.columnInt64(0) > 0;
 }
 
@@ -330,7 +336,8 @@ SqliteCursor SqliteDatabase::query(std::string_view gbkSql) {
     if (!db_) return {};
     const std::string sql = toUtf8(gbkSql);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK ||
         stmt == nullptr) {
         sqlite3_finalize(stmt);
         return {};
@@ -338,7 +345,8 @@ SqliteCursor SqliteDatabase::query(std::string_view gbkSql) {
     return SqliteCursor(stmt, this);
 }
 
-SqliteCursor SqliteDatabase::query(std::string_view gbkSql, const std::vector<std::string>& gbkParams) {
+SqliteCursor SqliteDatabase::query(std::string_view gbkSql,
+                                   const std::vector<std::string>& gbkParams) {
     auto guard = lock();
     SqliteCursor cursor = query(gbkSql);
     if (!cursor.isValid()) return cursor;

@@ -4,10 +4,10 @@
 
 namespace korvel::store::texts {
 // Source files are UTF-8; the program's texts are GBK, converted once.
-#define KORVEL_GBK_TEXT(name, utf8)                       \
-    const std::string& name() {                           \
+#define KORVEL_GBK_TEXT(name, utf8)                             \
+    const std::string& name() {                                 \
         static const std::string value = text::utf8ToGbk(utf8); \
-        return value;                                     \
+        return value;                                           \
     }
 
 KORVEL_GBK_TEXT(placeholder, "输入条码点击搜索或添加")

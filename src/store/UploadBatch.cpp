@@ -95,8 +95,8 @@ public:
 
 private:
     std::string unexpected(const char* expected) const {
-        std::string where = atEnd() ? std::string("the end of the text")
-                                    : "byte " + std::to_string(pos_ + 1);
+        std::string where =
+            atEnd() ? std::string("the end of the text") : "byte " + std::to_string(pos_ + 1);
         return std::string("malformed upload batch: expected ") + expected + " at " + where;
     }
 
@@ -111,7 +111,8 @@ private:
         if (s_.size() - pos_ >= 4) {
             bool isNull = true;
             for (size_t i = 0; i < 4; ++i)
-                isNull = isNull && std::toupper(static_cast<unsigned char>(s_[pos_ + i])) == "NULL"[i];
+                isNull =
+                    isNull && std::toupper(static_cast<unsigned char>(s_[pos_ + i])) == "NULL"[i];
             const bool endsHere = pos_ + 4 >= s_.size() || !isWordChar(s_[pos_ + 4]);
             if (isNull && endsHere) {
                 pos_ += 4;
@@ -157,7 +158,8 @@ private:
         bool real = false;
         size_t digits = 0;
         bool hexTooLarge = false;
-        if (pos_ + 1 < s_.size() && s_[pos_] == '0' && (s_[pos_ + 1] == 'x' || s_[pos_ + 1] == 'X')) {
+        if (pos_ + 1 < s_.size() && s_[pos_] == '0' &&
+            (s_[pos_ + 1] == 'x' || s_[pos_ + 1] == 'X')) {
             pos_ += 2;
             const size_t first = pos_;
             while (!atEnd() && isHexDigit(s_[pos_])) ++pos_, ++digits;

@@ -16,7 +16,8 @@ class Converter {
 public:
     // `warned` is shared by every thread's converter of one direction, so a
     // missing converter is told once, not once per thread.
-    Converter(const char* to, const char* from, std::atomic<bool>& warned) : cd_(iconv_open(to, from)) {
+    Converter(const char* to, const char* from, std::atomic<bool>& warned)
+        : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1) && !warned.exchange(true))
             std::fputs("korvel: iconv cannot convert GBK <-> UTF-8\n", stderr);
     }
@@ -87,9 +88,12 @@ size_t skipGbk(const unsigned char* p, size_t n) {
 
 size_t skipUtf8(const unsigned char* p, size_t n) {
     size_t len = 1;
-    if (p[0] >= 0xF0 && p[0] <= 0xF4) len = 4;
-    else if (p[0] >= 0xE0) len = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF) len = 2;
+    if (p[0] >= 0xF0 && p[0] <= 0xF4)
+        len = 4;
+    else if (p[0] >= 0xE0)
+        len = 3;
+    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
+        len = 2;
     if (len > n) return 1;
     for (size_t i = 1; i < len; ++i)
         if ((p[i] & 0xC0) != 0x80) return 1;

@@ -7,8 +7,8 @@
 #include "announce/CurrentCode.h"
 #include "announce/LocalAddresses.h"
 #include "announce/PublicAddress.h"
-#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
+#include "http/HttpFetch.h"
 #include "http/TlsFixture.h"
 
 using namespace korvel::announce;

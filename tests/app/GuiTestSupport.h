@@ -109,7 +109,8 @@ public:
         int chars = 0;
         for (size_t i = 0; i < barcode.size(); ++i, ++chars)
             if (static_cast<unsigned char>(barcode[i]) >= 0x80) ++i;
-        sendText(key_ + "$#$" + std::to_string(chars) + "$#$" + device + "$#$" + barcode + "$#$add");
+        sendText(key_ + "$#$" + std::to_string(chars) + "$#$" + device + "$#$" + barcode +
+                 "$#$add");
     }
     // Waits until `word` has arrived.
     bool waitFor(const QByteArray& word, int ms = 5000) {

@@ -6,15 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPainter>
-#include <QProcess>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -22,9 +22,9 @@
 #include "GuiTestSupport.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/GuiShell.h"
-#include "link/DeviceRoster.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/StatusStrip.h"
+#include "link/DeviceRoster.h"
 #include "settings/IniFile.h"
 #include "settings/LinkKey.h"
 #include "store/HistoryStore.h"
@@ -253,8 +253,10 @@ TEST_F(ShellTest, FirstRunStartsTheFirewallTool) {
         SCOPED_TRACE(first ? "first run" : "later run");
         installFirewallTool("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
         std::filesystem::remove(programFolder / "ran");
-        if (!first) std::filesystem::create_directories(storage);
-        else std::filesystem::remove_all(storage);
+        if (!first)
+            std::filesystem::create_directories(storage);
+        else
+            std::filesystem::remove_all(storage);
         startAndWait();
         EXPECT_EQ(waitUntil([&] { return std::filesystem::exists(programFolder / "ran"); }, 1500),
                   first);
@@ -306,13 +308,16 @@ TEST_F(ShellTest, AFailedPortChangeKeepsAndStoresThePortThatListens) {
     dialogs.answers = {true};
     shell->changePort();
     ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_FALSE(dialogs.boxes[1].text.contains(QStringLiteral("端口已更换为"))) << dialogs.boxes[1].text.toStdString();
-    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("65535"))) << dialogs.boxes[1].text.toStdString();
+    EXPECT_FALSE(dialogs.boxes[1].text.contains(QStringLiteral("端口已更换为")))
+        << dialogs.boxes[1].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("65535")))
+        << dialogs.boxes[1].text.toStdString();
     EXPECT_EQ(shell->listeningPort(), before);
     EXPECT_EQ(shell->state().port, before);
     EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(before));
     EXPECT_TRUE(waitUntil([&] {
-        return window->status()->part(0) == QStringLiteral("等待连接（192.168.1.5:%1）").arg(before);
+        return window->status()->part(0) ==
+               QStringLiteral("等待连接（192.168.1.5:%1）").arg(before);
     }));
 }
 
@@ -329,8 +334,8 @@ TEST_F(ShellTest, AFailedUploadsBoxDoesNotHoldOtherPhones) {
         otherServed = other->waitFor("success", 5000);
     };
     const std::string malformed = "('a','b','c','d')";
-    uploader->sendText(kKey + "$#$" + std::to_string(malformed.size()) + "$#$PhoneA$#$" + malformed +
-                       "$#$upload_alldata$#$ov3r");
+    uploader->sendText(kKey + "$#$" + std::to_string(malformed.size()) + "$#$PhoneA$#$" +
+                       malformed + "$#$upload_alldata$#$ov3r");
     ASSERT_TRUE(waitUntil([&] { return !boxText.isEmpty(); }, 5000));
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("添加记录失败。"))) << boxText.toStdString();
     EXPECT_TRUE(otherServed);
@@ -426,8 +431,8 @@ TEST_F(ShellTest, StatusBarClickAreas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        window->status()->setPart(2, c.marked ? QStringLiteral("版本：V1.6(有新版)")
-                                              : QStringLiteral("版本：V1.6"));
+        window->status()->setPart(
+            2, c.marked ? QStringLiteral("版本：V1.6(有新版)") : QStringLiteral("版本：V1.6"));
         dialogs.urls.clear();
         shell->statusPressed(c.x);
         if (c.url)
@@ -482,8 +487,8 @@ TEST_F(ShellTest, DatabaseFailureTellsTheUserAndEnds) {
     bool told = false;
     for (const auto& box : dialogs.boxes)
         told |= box.title == QStringLiteral("提示") &&
-                box.text == QStringLiteral(
-                                "数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel");
+                box.text ==
+                    QStringLiteral("数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel");
     EXPECT_TRUE(told);
     EXPECT_TRUE(waitUntil([&] { return !exitCodes.empty(); }));
     EXPECT_EQ(exitCodes, std::vector<int>{0});

@@ -1,8 +1,7 @@
 // The desktop program on a real X server: a phone's barcodes are stored and,
 // with delivery on, typed into the text field that has the focus.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,11 +14,11 @@
 #include "settings/IniFile.h"
 #include "store/SqliteCursor.h"
 #include "store/SqliteDatabase.h"
+#include "support/FreePort.h"
 #include "text/Gbk.h"
 #include "x11/ChildProcess.h"
 #include "x11/X11TestSupport.h"
 #include "x11/XSession.h"
-#include "support/FreePort.h"
 
 namespace korvel {
 namespace {
@@ -52,7 +51,8 @@ TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
                           "--service-url", "http://127.0.0.1:9"},
                          env);
     ASSERT_TRUE(program.started());
-    for (int i = 0; i < 300 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 300 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(std::filesystem::exists(ready));
 
     Sink sink(session, (folder / "typed.txt").string(), "sink");
@@ -76,7 +76,8 @@ TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
     ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
     store::SqliteCursor rows = db.query("select user,tiaoma from tiaoma order by id");
     std::vector<std::string> stored;
-    while (rows.step()) stored.push_back(rows.columnText(0) + " " + text::gbkToUtf8(rows.columnText(1)));
+    while (rows.step())
+        stored.push_back(rows.columnText(0) + " " + text::gbkToUtf8(rows.columnText(1)));
     rows.finalize();
     EXPECT_EQ(stored, (std::vector<std::string>{"phone01 6901234567892", "phone01 条码试验"}));
 }

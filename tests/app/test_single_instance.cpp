@@ -72,11 +72,9 @@ protected:
         e.insert("KORVEL_READY_FILE", readyFile);
         p.setProcessEnvironment(e);
         port = test::freePort();
-        p.start(KORVEL_BIN, {"--storage", dir.filePath("store"), "--port",
-                             QString::number(port), "--service-url",
-                             "http://127.0.0.1:9"});
-        return p.waitForStarted(5000) &&
-               waitUntil([&] { return QFile::exists(readyFile); }, 15000);
+        p.start(KORVEL_BIN, {"--storage", dir.filePath("store"), "--port", QString::number(port),
+                             "--service-url", "http://127.0.0.1:9"});
+        return p.waitForStarted(5000) && waitUntil([&] { return QFile::exists(readyFile); }, 15000);
     }
     QTemporaryDir dir;
     QProcessEnvironment env;
@@ -106,10 +104,12 @@ TEST_F(ProgramInstances, TerminateSignalSendsLoginOutAndEndsWithZero) {
 
     first.terminate();  // SIGTERM, as at logout
     QByteArray heard;
-    waitUntil([&] {
-        if (phone.waitForReadyRead(50)) heard += phone.readAll();
-        return heard.contains("loginout");
-    }, 10000);
+    waitUntil(
+        [&] {
+            if (phone.waitForReadyRead(50)) heard += phone.readAll();
+            return heard.contains("loginout");
+        },
+        10000);
     EXPECT_EQ(heard, "loginout");
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);

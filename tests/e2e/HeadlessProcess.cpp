@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+
 #include "support/FreePort.h"
 
 extern char** environ;

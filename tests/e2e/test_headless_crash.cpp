@@ -45,17 +45,20 @@ AfterCrash inspect(const std::filesystem::path& file) {
             result.integrity = std::string("prepare: ") + sqlite3_errmsg(db);
             return;
         }
-        while (sqlite3_step(st) == SQLITE_ROW) onRow(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            onRow(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     };
     each("PRAGMA integrity_check", [&](const char* t) { result.integrity += t ? t : "<null>"; });
-    each("select tiaoma from tiaoma order by id", [&](const char* t) { result.barcodes.emplace_back(t ? t : ""); });
+    each("select tiaoma from tiaoma order by id",
+         [&](const char* t) { result.barcodes.emplace_back(t ? t : ""); });
     sqlite3_close(db);
     return result;
 }
 
 std::string uploadRecord(int i) {
-    return std::string(i ? "," : "") + "('20250101','08:00:00','up','U" + std::to_string(i) + "','')";
+    return std::string(i ? "," : "") + "('20250101','08:00:00','up','U" + std::to_string(i) +
+           "','')";
 }
 
 }  // namespace
@@ -74,7 +77,8 @@ TEST(HeadlessCrash, KilledInTheMiddleOfABulkUploadKeepsAllOrNothing) {
         for (int c = 0; c < chunks - 1; ++c) {
             std::string chunk;
             for (int i = c * kPerChunk; i < (c + 1) * kPerChunk; ++i) chunk += uploadRecord(i);
-            ASSERT_EQ(phone.data(chunk, "upload_alldata", std::to_string(c + 1) + "/" + std::to_string(chunks)),
+            ASSERT_EQ(phone.data(chunk, "upload_alldata",
+                                 std::to_string(c + 1) + "/" + std::to_string(chunks)),
                       "upload_alldata_continue");
         }
         std::string last;
@@ -92,7 +96,8 @@ TEST(HeadlessCrash, KilledInTheMiddleOfABulkUploadKeepsAllOrNothing) {
         ASSERT_FALSE(after.barcodes.empty());
         EXPECT_EQ(after.barcodes.front(), "before");
         const size_t uploaded = after.barcodes.size() - 1;
-        EXPECT_TRUE(uploaded == 0 || uploaded == static_cast<size_t>(kRecords)) << uploaded << " of the batch";
+        EXPECT_TRUE(uploaded == 0 || uploaded == static_cast<size_t>(kRecords))
+            << uploaded << " of the batch";
         if (uploaded == kRecords) {
             EXPECT_EQ(after.barcodes.back(), "U" + std::to_string(kRecords - 1));
         }

@@ -11,8 +11,8 @@
 
 #include "e2e/E2eSupport.h"
 #include "e2e/HeadlessProcess.h"
-#include "support/FreePort.h"
 #include "link/LinkCodec.h"
+#include "support/FreePort.h"
 
 using namespace korvel::e2e;
 

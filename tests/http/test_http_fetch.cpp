@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
+#include "http/HttpFetch.h"
 #include "text/Gbk.h"
 
 using namespace korvel::http;

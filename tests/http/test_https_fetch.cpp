@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "http/HttpFetch.h"
 #include "http/FakeHttpServer.h"
+#include "http/HttpFetch.h"
 #include "http/TlsFixture.h"
 
 using namespace korvel::http;

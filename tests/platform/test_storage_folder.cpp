@@ -24,7 +24,8 @@ TEST(StorageFolder, OptionOrDocumentsFolderEndingInSeparator) {
         std::filesystem::path documents;
     } cases[] = {
         {"no user-dirs.dirs", nullptr, home.path() / "Documents"},
-        {"below $HOME", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", home.path() / "文档"},
+        {"below $HOME", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
+         home.path() / "文档"},
         {"absolute", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/srv/docs"},
         {"no documents line", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", home.path() / "Documents"},
     };

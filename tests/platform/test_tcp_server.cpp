@@ -118,7 +118,8 @@ protected:
     // A raw client that reads only when asked; `receiveBuffer` > 0 shrinks its window.
     int rawClient(int receiveBuffer = 0) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -141,7 +142,8 @@ protected:
         waitFor(
             [&] {
                 ssize_t n;
-                while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) got.append(buf, static_cast<size_t>(n));
+                while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                    got.append(buf, static_cast<size_t>(n));
                 return got.size() >= want;
             },
             ms);

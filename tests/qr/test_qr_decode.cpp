@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "qr/QrPicture.h"
+#include "qr/QrTestSupport.h"
 #include "qr/SymbolEncoder.h"
 #include "qr/TerminalRender.h"
-#include "qr/QrTestSupport.h"
 #include "qr/ZbarReader.h"
 
 namespace korvel::qr {

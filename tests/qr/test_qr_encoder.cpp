@@ -12,9 +12,9 @@
 #include "qr/GfPoly.h"
 #include "qr/MaskScorer.h"
 #include "qr/MatrixBuilder.h"
+#include "qr/QrTestSupport.h"
 #include "qr/RsEncoder.h"
 #include "qr/SymbolEncoder.h"
-#include "qr/QrTestSupport.h"
 
 namespace korvel::qr {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "qr/QrPicture.h"
-#include "qr/SymbolEncoder.h"
 #include "qr/BmpReader.h"
+#include "qr/QrPicture.h"
 #include "qr/QrTestSupport.h"
+#include "qr/SymbolEncoder.h"
 
 namespace korvel::qr {
 namespace {

@@ -56,7 +56,8 @@ public:
             {
                 // Short waits: some conditions change without posting anything.
                 std::unique_lock<std::mutex> lock(mutex_);
-                if (!ready_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !queue_.empty(); }))
+                if (!ready_.wait_for(lock, std::chrono::milliseconds(10),
+                                     [&] { return !queue_.empty(); }))
                     continue;
                 f = std::move(queue_.front());
                 queue_.pop_front();
@@ -106,19 +107,22 @@ protected:
     // `configUtf8`: config.ini to start with; empty: the one the last run left.
     void start(const std::string& configUtf8) {
         if (!configUtf8.empty())
-            std::ofstream(folder.path() / "config.ini", std::ios::binary) << text::utf8ToGbk(configUtf8);
+            std::ofstream(folder.path() / "config.ini", std::ios::binary)
+                << text::utf8ToGbk(configUtf8);
         ReceiverConfig config;
         config.storage = folder.path();
         config.port = testsupport::freeLoopbackPort();
         config.localAddresses = [] { return std::vector<std::string>{"192.168.1.5"}; };
         desktop = std::make_shared<RecordedDesktop>();
         config.openDelivery = [d = desktop] {
-            return DeliveryHandle{std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}};
+            return DeliveryHandle{
+                std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}};
         };
         view = FakeView{};
         receiver = std::make_unique<Receiver>(config, view, executor, net);
         receiver->start();
-        ASSERT_TRUE(executor.pumpUntil([&] { return view.ready && receiver->startupThreadsDone(); }));
+        ASSERT_TRUE(
+            executor.pumpUntil([&] { return view.ready && receiver->startupThreadsDone(); }));
         ASSERT_TRUE(view.listened.bound) << view.listened.failure;
     }
 
@@ -128,8 +132,10 @@ protected:
         ASSERT_TRUE(phone.open("127.0.0.1", receiver->listeningPort(), 2000)) << phone.error();
         const std::string key(settings::kDefaultLinkKey);
         const size_t before = view.lines.size();
-        ASSERT_TRUE(phone.sendBytes(link::encodePacket(
-            key + "$#$" + std::to_string(barcode.size()) + "$#$" + device + "$#$" + barcode + "$#$add", key)));
+        ASSERT_TRUE(
+            phone.sendBytes(link::encodePacket(key + "$#$" + std::to_string(barcode.size()) +
+                                                   "$#$" + device + "$#$" + barcode + "$#$add",
+                                               key)));
         ASSERT_TRUE(executor.pumpUntil([&] { return view.lines.size() > before; }));
         EXPECT_EQ(phone.receive(2000).bytes, "success");
         ASSERT_TRUE(desktop->delivery.waitIdle(std::chrono::seconds(3)));

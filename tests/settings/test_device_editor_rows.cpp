@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "settings/DeviceEditorRows.h"
-#include "text/Gbk.h"
 #include "settings/SettingsTestSupport.h"
+#include "text/Gbk.h"
 
 namespace korvel::settings {
 

@@ -7,8 +7,8 @@
 
 #include "settings/DeviceNameMap.h"
 #include "settings/NameCodec.h"
-#include "text/Gbk.h"
 #include "settings/SettingsTestSupport.h"
+#include "text/Gbk.h"
 
 namespace korvel::settings {
 namespace {

@@ -178,8 +178,7 @@ TEST_F(SettingsFileTest, EachWriteChangesOnlyItsOwnLine) {
         {"监听端口", [](SettingsState& s) { s.port = 8123; }, g("监听端口=8123\r\n")},
         {"检测条码扫描状态_关闭", [](SettingsState&) {}, g("检测条码扫描状态=关闭\r\n")},
         {"检测条码扫描状态_开启", [](SettingsState&) {}, g("检测条码扫描状态=开启\r\n")},
-        {"模拟按键设置", [](SettingsState& s) { s.keyListIndex = 3; },
-         g("模拟按键值=40|3\r\n")},
+        {"模拟按键设置", [](SettingsState& s) { s.keyListIndex = 3; }, g("模拟按键值=40|3\r\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.writeName);

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the store tests: a temporary folder per test, a fake
 // window, GBK literals and a raw SQLite reader that bypasses our layer.
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +13,8 @@
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreUi.h"
-#include "text/Gbk.h"
 #include "support/TempFolder.h"
+#include "text/Gbk.h"
 
 namespace korvel::store::testing {
 
@@ -50,7 +50,8 @@ public:
 };
 
 // Rows of a query read with the SQLite C API directly: raw UTF-8 bytes, NULL as "<null>".
-inline std::vector<std::vector<std::string>> rawRows(const std::filesystem::path& file, const std::string& sql) {
+inline std::vector<std::vector<std::string>> rawRows(const std::filesystem::path& file,
+                                                     const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -66,7 +67,8 @@ inline std::vector<std::vector<std::string>> rawRows(const std::filesystem::path
             std::vector<std::string> row;
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.push_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, c))) : "<null>");
+                row.push_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, c)))
+                                : "<null>");
             }
             rows.push_back(std::move(row));
         }
@@ -92,7 +94,8 @@ protected:
         while (c.step()) out.push_back(c.columnText(0));
         return out;
     }
-    bool addRecord(const std::string& user, const std::string& barcode, const std::string& remark = "") {
+    bool addRecord(const std::string& user, const std::string& barcode,
+                   const std::string& remark = "") {
         std::string code = barcode;
         return store.insertRecord("20260101", "08:00:00", user, code, remark);
     }

@@ -30,18 +30,24 @@ TEST_F(ChangeStatementsTest, RowChangesOfTiaomaRun) {
     } cases[] = {
         {"update", "update tiaoma set beizhu='new' where tiaoma='A'", {{"A", "new"}, {"B", "old"}}},
         {"several statements with a read",
-         "update tiaoma set beizhu='x''y';\n delete from tiaoma where tiaoma='B'; select count(*) from tiaoma;",
+         "update tiaoma set beizhu='x''y';\n delete from tiaoma where tiaoma='B'; select count(*) "
+         "from tiaoma;",
          {{"A", "x'y"}}},
         {"insert with Chinese text",
-         "insert into tiaoma(Date,time,user,tiaoma,beizhu) values('d','t','u','" + gbk("码") + "','')",
+         "insert into tiaoma(Date,time,user,tiaoma,beizhu) values('d','t','u','" + gbk("码") +
+             "','')",
          {{"A", "old"}, {"B", "old"}, {"码", ""}}},
-        {"absorbed transaction", "BEGIN TRANSACTION; update tiaoma set beizhu='t'; COMMIT;",
+        {"absorbed transaction",
+         "BEGIN TRANSACTION; update tiaoma set beizhu='t'; COMMIT;",
          {{"A", "t"}, {"B", "t"}}},
-        {"subquery on tiaoma", "delete from tiaoma where id=(select max(id) from tiaoma)", {{"A", "old"}}},
+        {"subquery on tiaoma",
+         "delete from tiaoma where id=(select max(id) from tiaoma)",
+         {{"A", "old"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(db.exec("delete from tiaoma; insert into tiaoma(tiaoma,beizhu) values('A','old'),('B','old')"));
+        ASSERT_TRUE(db.exec(
+            "delete from tiaoma; insert into tiaoma(tiaoma,beizhu) values('A','old'),('B','old')"));
         EXPECT_TRUE(store.executeChangeStatements(c.sql)) << db.lastError();
         EXPECT_EQ(content(), c.after);
         EXPECT_EQ(db.lastError(), "");
@@ -97,12 +103,15 @@ TEST_F(ChangeStatementsTest, RefusalInsideAnUploadBatchUndoesOnlyTheChange) {
     ui.onEvents = [&] {
         if (ran) return;
         ran = true;
-        EXPECT_FALSE(store.executeChangeStatements("update tiaoma set beizhu='c'; drop table tiaoma"));
-        EXPECT_TRUE(store.executeChangeStatements("update tiaoma set beizhu='ok' where tiaoma='A'"));
+        EXPECT_FALSE(
+            store.executeChangeStatements("update tiaoma set beizhu='c'; drop table tiaoma"));
+        EXPECT_TRUE(
+            store.executeChangeStatements("update tiaoma set beizhu='ok' where tiaoma='A'"));
     };
     ASSERT_TRUE(store.insertUploadBatch("('d','t','u','C','new')", "dev"));
     EXPECT_TRUE(ran);
-    EXPECT_EQ(content(), (std::vector<std::vector<std::string>>{{"A", "ok"}, {"B", "old"}, {"C", "new"}}));
+    EXPECT_EQ(content(),
+              (std::vector<std::vector<std::string>>{{"A", "ok"}, {"B", "old"}, {"C", "new"}}));
 }
 
 }  // namespace

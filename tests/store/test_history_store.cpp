@@ -21,10 +21,12 @@ TEST(HistoryStoreOpen, FirstStartCreatesFoldersFileAndBothTables) {
                           "select sql from sqlite_master where type='table' order by name");
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0][0],
-              "CREATE TABLE config(id integer PRIMARY KEY,com_name text unique,com_status text,com_value text)");
-    EXPECT_EQ(tables[1][0],
-              "CREATE TABLE tiaoma(id integer PRIMARY KEY,Date text,time text,user text NOT NULL DEFAULT "
-              "'',tiaoma text NOT NULL DEFAULT '',beizhu text NOT NULL DEFAULT '')");
+              "CREATE TABLE config(id integer PRIMARY KEY,com_name text unique,com_status "
+              "text,com_value text)");
+    EXPECT_EQ(
+        tables[1][0],
+        "CREATE TABLE tiaoma(id integer PRIMARY KEY,Date text,time text,user text NOT NULL DEFAULT "
+        "'',tiaoma text NOT NULL DEFAULT '',beizhu text NOT NULL DEFAULT '')");
 }
 
 TEST(HistoryStoreOpen, ReopenKeepsRecordsAndDropsTheOldLookupIndex) {
@@ -44,8 +46,9 @@ TEST(HistoryStoreOpen, ReopenKeepsRecordsAndDropsTheOldLookupIndex) {
     ASSERT_TRUE(store.openOrCreate(folder.path()));
     EXPECT_EQ(store.countRecords(), 1);
     EXPECT_TRUE(ui.notices.empty());
-    auto indexes = rawRows(HistoryStore::databasePath(folder.path()),
-                           "select name from sqlite_master where type='index' and tbl_name='tiaoma' order by name");
+    auto indexes = rawRows(
+        HistoryStore::databasePath(folder.path()),
+        "select name from sqlite_master where type='index' and tbl_name='tiaoma' order by name");
     ASSERT_EQ(indexes.size(), 2u);
     EXPECT_EQ(indexes[0][0], "tiaoma_date");
     EXPECT_EQ(indexes[1][0], "tiaoma_user_id");
@@ -62,7 +65,8 @@ TEST(HistoryStoreOpen, AJournalFallbackIsToldOnce) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN; select count(*) from tiaoma;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; select count(*) from tiaoma;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     SqliteDatabase db;
     FakeUi ui;
     HistoryStore store(db, &ui);
@@ -159,11 +163,13 @@ TEST(BarcodeCleaning, RemovalIgnoresAsciiCaseAndRespectsCharacters) {
         // "\x81\xca" is one character; the placeholder begins with \xca\xe4
         // and must not be found starting on its trail byte.
         {"no match across a character boundary",
-         std::string("\x81\xca") + gbk("输入条码点击搜索或添加").substr(1), gbk("输入条码点击搜索或添加"),
+         std::string("\x81\xca") + gbk("输入条码点击搜索或添加").substr(1),
+         gbk("输入条码点击搜索或添加"),
          std::string("\x81\xca") + gbk("输入条码点击搜索或添加").substr(1)},
         // "\x81\x41" and "\x81\x61" are different characters though their
         // trail bytes are 'A' and 'a'.
-        {"trail bytes are not letters", std::string("\x81\x41"), std::string("\x81\x61"), std::string("\x81\x41")},
+        {"trail bytes are not letters", std::string("\x81\x41"), std::string("\x81\x61"),
+         std::string("\x81\x41")},
         {"empty pattern", "abc", "", "abc"},
     };
     for (const Case& c : cases) {

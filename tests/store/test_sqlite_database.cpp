@@ -16,7 +16,9 @@ std::string pragma(SqliteDatabase& db, const char* name) {
 void makeRollbackFile(const std::string& path) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "create table t(a); insert into t values(1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "create table t(a); insert into t values(1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
 }
 
@@ -31,7 +33,8 @@ TEST(SqliteDatabaseOpen, EveryFileRunsWithAWriteAheadLogAndNormalSync) {
     } cases[] = {
         {"new file", [] {}},
         {"file this layer made", [] {}},
-        {"rollback-mode file of another program", [&] {
+        {"rollback-mode file of another program",
+         [&] {
              std::filesystem::remove(path);
              makeRollbackFile(path);
          }},
@@ -176,7 +179,10 @@ TEST_F(SqliteDatabaseTest, LastErrorNamesTheFailureAndClearsOnSuccess) {
         {"exec of a missing table", [&] { return db.exec("insert into no_table values(1)"); },
          "no such table: no_table"},
         {"successful exec", [&] { return db.exec("insert into t(v) values('x')"); }, ""},
-        {"parameters miscounted", [&] { return db.exec("insert into t(v) values(?)", {"a", "b"}); },
+        {"parameters miscounted",
+         [&] {
+             return db.exec("insert into t(v) values(?)", {"a", "b"});
+         },
          "the statement takes 1 parameters, 2 given"},
         {"successful bound exec", [&] { return db.exec("insert into t(v) values(?)", {"b"}); }, ""},
         {"second statement beside parameters",
@@ -275,7 +281,8 @@ TEST_F(SqliteDatabaseTest, ASavepointRollsBackUnlessReleased) {
         ASSERT_TRUE(db.exec("insert into t(v) values('d')"));
         EXPECT_FALSE(db.exec("insert into missing values(1)"));
     }
-    EXPECT_NE(db.lastError().find("missing"), std::string::npos);  // the rollback keeps the failure's text
+    EXPECT_NE(db.lastError().find("missing"),
+              std::string::npos);  // the rollback keeps the failure's text
     EXPECT_EQ(values(), "ac");
 }
 

@@ -13,7 +13,11 @@ TEST(AsciiCase, OnlySingleByteLettersChange) {
     } cases[] = {
         {"ascii", "PhoneA1", "phonea1"},
         {"trail byte that looks like a capital", "\x81\x41Z", "\x81\x41z"},
-        {"chinese untouched", "\xB2\xD6\xBF\xE2" "AB", "\xB2\xD6\xBF\xE2" "ab"},
+        {"chinese untouched",
+         "\xB2\xD6\xBF\xE2"
+         "AB",
+         "\xB2\xD6\xBF\xE2"
+         "ab"},
         {"lone lead byte at the end", "A\xB2", "a\xB2"},
     };
     for (const auto& c : cases) {

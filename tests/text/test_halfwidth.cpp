@@ -14,7 +14,10 @@ TEST(HalfWidth, FoldTable) {
         {"ascii unchanged", "abc 123", "abc 123"},
         {"full-width letters and digits", "\xA3\xC1\xA3\xC2\xA3\xB1", "AB1"},
         {"first and last of the range", "\xA3\xA1\xA3\xFE", "!~"},
-        {"ideographic space", "a\xA1\xA1" "b", "a b"},
+        {"ideographic space",
+         "a\xA1\xA1"
+         "b",
+         "a b"},
         {"full-width tilde", "\xA1\xAB", "~"},
         {"stars", "\xA1\xEE\xA1\xEF", "**"},
         {"chinese stays", "\xCC\xF5\xC2\xEB", "\xCC\xF5\xC2\xEB"},
@@ -35,9 +38,11 @@ TEST(HalfWidth, CharCountTable) {
     } cases[] = {
         {"", 0},
         {"6901234567890", 13},
-        {"\xCC\xF5\xC2\xEB" "a", 3},  // two Chinese characters and a letter
-        {"\xB0\x41", 1},              // trail byte in the ASCII range
-        {"ab\xCC", 3},                // lone lead byte counts once
+        {"\xCC\xF5\xC2\xEB"
+         "a",
+         3},              // two Chinese characters and a letter
+        {"\xB0\x41", 1},  // trail byte in the ASCII range
+        {"ab\xCC", 3},    // lone lead byte counts once
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -50,10 +55,18 @@ TEST(HalfWidth, ReadIntTable) {
         std::string in;
         int64_t value;
     } cases[] = {
-        {"13", 13},        {"  42abc", 42},  {"-7", -7},      {"+5", 5},
-        {"", 0},           {"abc", 0},       {"-", 0},        {"\t\r\n 9", 9},
+        {"13", 13},
+        {"  42abc", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"\t\r\n 9", 9},
         {"\xA3\xB1\xA3\xB2", 12},  // full-width "12"
-        {"\xA1\xA1" "3", 3},       // ideographic space skipped after folding
+        {"\xA1\xA1"
+         "3",
+         3},  // ideographic space skipped after folding
         {"99999999999999999999999", INT64_MAX},
         {"1 2", 1},
     };

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "platform/x11/X11Windows.h"
+#include "support/FreePort.h"
 #include "text/Gbk.h"
 #include "x11/X11TestSupport.h"
 #include "x11/XSession.h"
-#include "support/FreePort.h"
 
 namespace korvel {
 namespace {

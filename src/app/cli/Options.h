@@ -9,11 +9,11 @@ namespace korvel::app {
 struct Options {
     bool headless = false;
     bool help = false;
-    std::string storage;             // --storage DIR; empty = documents folder + "Korvel/"
-    std::optional<int> port;         // --port N for this run
-    std::string serviceUrl;          // --service-url URL; empty = built-in service
-    std::vector<std::string> rest;   // arguments not consumed
-    std::string error;               // non-empty when the line could not be read
+    std::string storage;            // --storage DIR; empty = documents folder + "Korvel/"
+    std::optional<int> port;        // --port N for this run
+    std::string serviceUrl;         // --service-url URL; empty = built-in service
+    std::vector<std::string> rest;  // arguments not consumed
+    std::string error;              // non-empty when the line could not be read
 };
 
 Options parseOptions(const std::vector<std::string>& args);

@@ -1,21 +1,21 @@
 #include "app/cli/QrCommand.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "announce/CurrentCode.h"
 #include "announce/ServiceAddress.h"
-#include "qr/QrPicture.h"
-#include "qr/TerminalRender.h"
 #include "link/PortChoice.h"
 #include "platform/folders/StorageFolder.h"
+#include "qr/QrPicture.h"
+#include "qr/TerminalRender.h"
 #include "settings/IniFile.h"
 #include "text/Gbk.h"
 #include "text/HalfWidth.h"

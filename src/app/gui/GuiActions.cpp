@@ -51,23 +51,26 @@ void GuiShell::changePort() {
     QProcess::startDetached(QString::fromStdString(tool.string()), {});
     const link::DeviceRoster& roster = receiver_->roster();
     const QString port = QString::number(receiver_->state().port);
-    const QString question =
-        roster.empty() ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
-                       : utf8(ui::kPortAskBusy) + QString::number(roster.size()) + utf8(ui::kPortAskBusyMid) + port;
+    const QString question = roster.empty()
+                                 ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
+                                 : utf8(ui::kPortAskBusy) + QString::number(roster.size()) +
+                                       utf8(ui::kPortAskBusyMid) + port;
     if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
-        const int start = config_.portChangeStart ? config_.portChangeStart()
-                                                  : static_cast<int>(QRandomGenerator::global()->bounded(110, 120));
+        const int start = config_.portChangeStart
+                              ? config_.portChangeStart()
+                              : static_cast<int>(QRandomGenerator::global()->bounded(110, 120));
         const link::PortChoice choice = receiver_->moveToPort(start);
         receiver_->rebuildCode();
         // Only a port that really listens is announced as the new one.
         if (choice.bound)
-            dialogs_.message(QString(), utf8(ui::kPortChanged) + QString::number(receiver_->state().port),
+            dialogs_.message(QString(),
+                             utf8(ui::kPortChanged) + QString::number(receiver_->state().port),
                              BoxIcon::NoIcon);
         else
             dialogs_.message(utf8(ui::kTitleNotice),
-                             utf8(ui::kPortChangeFailed) + QString::number(choice.port) + QStringLiteral("：") +
-                                 QString::fromStdString(choice.failure) + utf8(ui::kPortStays) +
-                                 QString::number(receiver_->state().port),
+                             utf8(ui::kPortChangeFailed) + QString::number(choice.port) +
+                                 QStringLiteral("：") + QString::fromStdString(choice.failure) +
+                                 utf8(ui::kPortStays) + QString::number(receiver_->state().port),
                              BoxIcon::Warning);
     }
     receiver_->writeSetting(settings::writeNameText(settings::WriteName::port));
@@ -107,7 +110,8 @@ void GuiShell::showAbout() {
 }
 
 void GuiShell::codeClicked() {
-    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(receiver_->codeAddressText()), BoxIcon::NoIcon);
+    dialogs_.message(utf8(ui::kAddressTitle), fromGbk(receiver_->codeAddressText()),
+                     BoxIcon::NoIcon);
 }
 
 void GuiShell::exitBroadcast() {

@@ -9,12 +9,12 @@
 #include <cstdlib>
 
 #include "announce/ServiceAddress.h"
-#include "http/HttpFetch.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/QtTranslation.h"
 #include "app/gui/UpdateCheck.h"
+#include "http/HttpFetch.h"
 #include "platform/desktop/SignalWatcher.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/folders/StorageFolder.h"

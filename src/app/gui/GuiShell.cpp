@@ -36,11 +36,16 @@ namespace korvel::app {
 namespace {
 BoxIcon toBoxIcon(receiver::Icon icon) {
     switch (icon) {
-        case receiver::Icon::Information: return BoxIcon::Information;
-        case receiver::Icon::Question: return BoxIcon::Question;
-        case receiver::Icon::Warning: return BoxIcon::Warning;
-        case receiver::Icon::Error: return BoxIcon::Error;
-        case receiver::Icon::NoIcon: break;
+        case receiver::Icon::Information:
+            return BoxIcon::Information;
+        case receiver::Icon::Question:
+            return BoxIcon::Question;
+        case receiver::Icon::Warning:
+            return BoxIcon::Warning;
+        case receiver::Icon::Error:
+            return BoxIcon::Error;
+        case receiver::Icon::NoIcon:
+            break;
     }
     return BoxIcon::NoIcon;
 }
@@ -51,7 +56,8 @@ receiver::DeliveryHandle openX11Delivery() {
     receiver::DeliveryHandle handle;
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return handle;
     std::string error;
-    auto desktop = std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &error));
+    auto desktop =
+        std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &error));
     if (!desktop) {
         std::fprintf(stderr, "korvel: no keystroke delivery: %s\n", error.c_str());
         handle.error = error;
@@ -77,7 +83,8 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     rc.storage = config_.storage;
     rc.port = config_.port;
     rc.fetch = config_.fetch;
-    if (config_.fetch) rc.updateUrl = serviceAddress(config_.serviceBase, "/pc/newver.txt").toStdString();
+    if (config_.fetch)
+        rc.updateUrl = serviceAddress(config_.serviceBase, "/pc/newver.txt").toStdString();
     rc.addressEndpoints = config_.addressEndpoints;
     rc.localAddresses = config_.localAddresses;
     rc.picture = config_.picture;
@@ -99,18 +106,22 @@ GuiShell::~GuiShell() {
 void GuiShell::connectWindow() {
     DeliveryPanel* panel = window_.deliveryPanel();
     connect(panel, &DeliveryPanel::writeRequested, this, &GuiShell::writeSetting);
-    connect(panel, &DeliveryPanel::messageWanted, this, [this](const std::string& text, const std::string& title) {
-        dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
-    });
-    connect(&window_, &MainWindow::trayTickChanged, this, [this] { writeSetting(QStringLiteral("最小化至托盘")); });
+    connect(panel, &DeliveryPanel::messageWanted, this,
+            [this](const std::string& text, const std::string& title) {
+                dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
+            });
+    connect(&window_, &MainWindow::trayTickChanged, this,
+            [this] { writeSetting(QStringLiteral("最小化至托盘")); });
     connect(&window_, &MainWindow::recordPanelToggled, this,
             [this] { writeSetting(QStringLiteral("显示右侧记录框")); });
     if (QAction* a = window_.menuItem(QStringLiteral("实时搜索")))
         connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("实时搜索")); });
     if (QAction* a = window_.menuItem(QStringLiteral("显示来源设备")))
-        connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("显示来源设备")); });
+        connect(a, &QAction::triggered, this,
+                [this] { writeSetting(QStringLiteral("显示来源设备")); });
     if (QAction* a = window_.menuItem(QStringLiteral("只接受已知设备")))
-        connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("只接受已知设备")); });
+        connect(a, &QAction::triggered, this,
+                [this] { writeSetting(QStringLiteral("只接受已知设备")); });
     connect(&window_, &MainWindow::fetchAllWanted, this, &GuiShell::fetchAll);
     connect(&window_, &MainWindow::portChangeWanted, this, &GuiShell::changePort);
     connect(&window_, &MainWindow::helpWanted, this, &GuiShell::showHelp);
@@ -146,7 +157,8 @@ const link::DeviceRoster& GuiShell::roster() const { return receiver_->roster();
 bool GuiShell::waitForStartup(int timeoutMs) {
     // The threads hand work to this thread, so keep its events running meanwhile.
     QDeadlineTimer deadline(timeoutMs);
-    while (!startupThreadsDone() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!startupThreadsDone() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();  // effects the threads queued last
     return startupThreadsDone();
 }
@@ -199,13 +211,17 @@ void GuiShell::settingsRead() {
     setTick("只接受已知设备", state.knownDevicesOnly);
 }
 
-void GuiShell::keyListVisible(bool visible) { window_.deliveryPanel()->keyList()->setVisible(visible); }
+void GuiShell::keyListVisible(bool visible) {
+    window_.deliveryPanel()->keyList()->setVisible(visible);
+}
 
 void GuiShell::usageText(const std::string& text) {
     window_.deliveryPanel()->usageBox()->setPlainText(forDisplay(fromGbk(text)));
 }
 
-void GuiShell::usageVisible(bool visible) { window_.deliveryPanel()->usageBox()->setVisible(visible); }
+void GuiShell::usageVisible(bool visible) {
+    window_.deliveryPanel()->usageBox()->setVisible(visible);
+}
 
 void GuiShell::recordPanelShown(bool shown) {
     QAction* tick = window_.menuItem(QStringLiteral("显示右侧记录框"));
@@ -218,16 +234,21 @@ void GuiShell::recordPanelShown(bool shown) {
 
 void GuiShell::historyLine(const std::string& line) { window_.appendHistoryLine(fromGbk(line)); }
 
-void GuiShell::connectionSummary(const std::string& text) { window_.status()->setPart(0, fromGbk(text)); }
+void GuiShell::connectionSummary(const std::string& text) {
+    window_.status()->setPart(0, fromGbk(text));
+}
 
-void GuiShell::uploadProgress(const std::string& text) { window_.status()->setPart(1, fromGbk(text)); }
+void GuiShell::uploadProgress(const std::string& text) {
+    window_.status()->setPart(1, fromGbk(text));
+}
 
 void GuiShell::notice(const std::string& text) { window_.status()->setPart(1, fromGbk(text)); }
 
 void GuiShell::rosterChanged() {
     QListWidget* list = window_.phoneList();
     QStringList lines;
-    for (const link::RosterEntry& e : receiver_->roster().entries()) lines << QString::fromStdString(e.address);
+    for (const link::RosterEntry& e : receiver_->roster().entries())
+        lines << QString::fromStdString(e.address);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
     if (shown == lines) return;
@@ -237,7 +258,9 @@ void GuiShell::rosterChanged() {
 
 void GuiShell::reloadDay() { showDay(); }
 
-void GuiShell::clipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(fromGbk(text)); }
+void GuiShell::clipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(fromGbk(text));
+}
 
 void GuiShell::message(const std::string& title, const std::string& text, receiver::Icon icon) {
     dialogs_.message(fromGbk(title), fromGbk(text), toBoxIcon(icon));
@@ -246,15 +269,17 @@ void GuiShell::message(const std::string& title, const std::string& text, receiv
 void GuiShell::listening(const link::PortChoice& choice) {
     if (choice.bound) return;
     // A port that cannot be bound must not pass unnoticed: the phones could not connect.
-    window_.status()->setPart(
-        1, QStringLiteral("端口%1无法监听：%2").arg(choice.port).arg(QString::fromStdString(choice.failure)));
+    window_.status()->setPart(1, QStringLiteral("端口%1无法监听：%2")
+                                     .arg(choice.port)
+                                     .arg(QString::fromStdString(choice.failure)));
 }
 
 void GuiShell::serverReady() { emit startedListening(); }
 
 void GuiShell::databaseOpened(bool ok) {
     if (ok) return;
-    dialogs_.message(QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kDatabaseFailed), BoxIcon::NoIcon);
+    dialogs_.message(QString::fromUtf8(ui::kTitleNotice), QString::fromUtf8(ui::kDatabaseFailed),
+                     BoxIcon::NoIcon);
     exitBroadcast();
 }
 
@@ -282,7 +307,8 @@ void GuiShell::deliveryFailed(const std::string& why) {
 }
 
 void GuiShell::unknownDeviceWantsToType(const std::string& deviceId) {
-    const QString question = QStringLiteral("新设备 %1 请求输入条码，是否允许？").arg(fromGbk(deviceId));
+    const QString question =
+        QStringLiteral("新设备 %1 请求输入条码，是否允许？").arg(fromGbk(deviceId));
     if (dialogs_.yesNo(QString::fromUtf8(ui::kTitleNotice), question, BoxIcon::Question))
         receiver_->allowDevice(deviceId);
 }
@@ -306,8 +332,9 @@ void GuiShell::showDay() {
     const QDate day = window_.calendar()->selectedDate();
     const std::string date = day.toString(QStringLiteral("yyyyMMdd")).toStdString();
     const settings::SettingsState& state = receiver_->state();
-    const std::string text = receiver::queryDay(receiver_->history(), date, state.showSourceDevice,
-                                      [&state](const std::string& user) { return state.deviceNames.displayName(user); });
+    const std::string text = receiver::queryDay(
+        receiver_->history(), date, state.showSourceDevice,
+        [&state](const std::string& user) { return state.deviceNames.displayName(user); });
     QString shown = forDisplay(fromGbk(text));
     if (shown.endsWith('\n')) shown.chop(1);  // appended lines follow without a gap
     window_.historyBox()->setPlainText(shown);

@@ -35,9 +35,9 @@ class MainWindow;
 class QtExecutor;
 
 struct GuiConfig {
-    std::filesystem::path storage;   // the storage folder
-    std::optional<int> port;         // --port: listen here for this run
-    QString serviceBase;             // product web service, no trailing "/"
+    std::filesystem::path storage;  // the storage folder
+    std::optional<int> port;        // --port: listen here for this run
+    QString serviceBase;            // product web service, no trailing "/"
     // Program folder, where the firewall tool would be.
     std::filesystem::path programFolder;
     // Fetches a URL as GBK text (empty on failure); tests replace it.
@@ -48,7 +48,8 @@ struct GuiConfig {
     std::optional<announce::AddressEndpoints> addressEndpoints;
     // The computer's addresses and the code's picture; empty: the real ones.
     std::function<std::vector<std::string>()> localAddresses;
-    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)> picture;
+    std::function<qr::QrResult<std::vector<uint8_t>>(std::string_view, announce::PictureSize)>
+        picture;
     // The port a port change starts its search from; unset: a random one from 110 to 119.
     std::function<int()> portChangeStart;
 };

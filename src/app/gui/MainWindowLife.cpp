@@ -75,7 +75,8 @@ void MainWindow::changeEvent(QEvent* e) {
         QAction* tick = menuItem(QStringLiteral("最小化至托盘"));
         if (tick && tick->isChecked() && trayAvailable()) {
             // Hiding inside the state change confuses some window managers: do it next.
-            QMetaObject::invokeMethod(this, [this] { hideToTray(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { hideToTray(); }, Qt::QueuedConnection);
         }
     }
     QMainWindow::changeEvent(e);

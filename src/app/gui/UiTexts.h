@@ -61,7 +61,8 @@ inline constexpr char kHelpBody[] =
     "新电脑已有扫码数据会丢失）。\r\n\r\n作者邮箱：";
 inline constexpr char kContactMail[] = "support@korvel.example";
 inline constexpr char kAboutCaption[] = "关于Korvel";
-inline constexpr char kAboutLines[] = "作者：Vastrel\r\nQQ：Vastrel\r\n邮箱：support@korvel.example";
+inline constexpr char kAboutLines[] =
+    "作者：Vastrel\r\nQQ：Vastrel\r\n邮箱：support@korvel.example";
 inline constexpr char kAboutLinkHead[] = "访问APP网站(";
 
 // Errors of the QR module.

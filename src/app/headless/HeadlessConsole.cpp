@@ -58,13 +58,15 @@ void HeadlessConsole::listening(const link::PortChoice& choice) {
         report("", text::utf8ToGbk("正在监听端口 " + std::to_string(choice.port)));
         return;
     }
-    report("错误: ", text::utf8ToGbk("无法监听端口 " + std::to_string(choice.port) + "：" + choice.failure));
+    report("错误: ",
+           text::utf8ToGbk("无法监听端口 " + std::to_string(choice.port) + "：" + choice.failure));
     end_(1);
 }
 
 void HeadlessConsole::databaseOpened(bool ok) {
     if (ok) return;
-    report("错误: ", text::utf8ToGbk("数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"));
+    report("错误: ",
+           text::utf8ToGbk("数据库连接失败，请重新运行，问题依旧请联系作者。QQ：Vastrel"));
     end_(1);
 }
 
@@ -74,7 +76,8 @@ void HeadlessConsole::deliveryUnavailable(const std::string& why) {
 
 // Without a window nobody can be asked: the device stays untyped for this run.
 void HeadlessConsole::unknownDeviceWantsToType(const std::string& deviceId) {
-    report("提示: ", text::utf8ToGbk("设备 ") + deviceId + text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
+    report("提示: ", text::utf8ToGbk("设备 ") + deviceId +
+                         text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
 }
 
 void HeadlessConsole::deliveryFailed(const std::string& why) {

@@ -25,7 +25,8 @@ namespace {
 // The receiver's thread is the one that runs the network loop.
 class LoopExecutor final : public receiver::Executor {
 public:
-    explicit LoopExecutor(platform::NetLoop& loop) : loop_(loop), owner_(std::this_thread::get_id()) {}
+    explicit LoopExecutor(platform::NetLoop& loop)
+        : loop_(loop), owner_(std::this_thread::get_id()) {}
     void post(std::function<void()> f) override { asio::post(loop_.io(), std::move(f)); }
     bool onThread() const override { return std::this_thread::get_id() == owner_; }
 
@@ -37,7 +38,8 @@ private:
 // Typing on the desktop's display, when there is one.
 receiver::DeliveryHandle openDelivery() {
     receiver::DeliveryHandle handle;
-    auto desktop = std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &handle.error));
+    auto desktop = std::shared_ptr<platform::DesktopDelivery>(
+        platform::openDesktopDelivery(nullptr, &handle.error));
     if (!desktop) return handle;
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
     handle.ownClipboard = true;

@@ -18,4 +18,4 @@
 namespace korvel::app {
 // Runs the receiver without windows until SIGINT/SIGTERM; returns the exit code.
 int runHeadless(const Options& options);
-}
+}  // namespace korvel::app

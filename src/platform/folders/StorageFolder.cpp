@@ -21,8 +21,10 @@ std::filesystem::path documentsFolder() {
     while (std::getline(dirs, line)) {
         if (line.rfind(key, 0) != 0) continue;
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0) return home / std::filesystem::path(value.substr(5)).relative_path();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            return home / std::filesystem::path(value.substr(5)).relative_path();
         if (!value.empty() && value.front() == '/') return value;
     }
     return home / "Documents";

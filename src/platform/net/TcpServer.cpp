@@ -60,7 +60,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         bool alive = true;
     };
 
-    Core(NetLoop& l, Post p) : loop(l), io(l.io()), post(std::move(p)), sink(std::make_shared<Sink>()) {}
+    Core(NetLoop& l, Post p)
+        : loop(l), io(l.io()), post(std::move(p)), sink(std::make_shared<Sink>()) {}
 
     NetLoop& loop;
     asio::io_context& io;
@@ -86,7 +87,9 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         if (next.is_open()) next.close(ec);
         next.open(tcp::v4(), ec);
         if (!ec) next.set_option(tcp::acceptor::reuse_address(true), ec);
-        if (!ec) next.bind(tcp::endpoint(asio::ip::address_v4::any(), static_cast<unsigned short>(port)), ec);
+        if (!ec)
+            next.bind(tcp::endpoint(asio::ip::address_v4::any(), static_cast<unsigned short>(port)),
+                      ec);
         if (!ec) next.listen(asio::socket_base::max_listen_connections, ec);
         if (!ec) return link::BindOutcome::Bound;
         failure = ec.message();
@@ -131,7 +134,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
             }
             // Out of file handles or memory: the connection waits in the
             // backlog; trying again at once would only spin.
-            auto retry = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(100));
+            auto retry =
+                std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(100));
             retry->async_wait([self, retry, which](const std::error_code& e) {
                 if (!e && self->acceptor.get() == which) self->accept(which);
             });
@@ -171,7 +175,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                 if (!more && ready > 0) {
                     const size_t at = bytes.size();
                     bytes.resize(at + ready);
-                    const size_t got = conn->socket.read_some(asio::buffer(bytes.data() + at, ready), more);
+                    const size_t got =
+                        conn->socket.read_some(asio::buffer(bytes.data() + at, ready), more);
                     bytes.resize(at + got);
                 }
                 if (!conn->closing) self->arrived(conn, std::move(bytes));
@@ -347,7 +352,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         for (auto& [address, c] : connections) all.push_back(c);
         for (auto& c : all) closeGently(c, waitMs);
         auto self = shared_from_this();
-        shutdownTimer = std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(waitMs + 50));
+        shutdownTimer =
+            std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(waitMs + 50));
         shutdownTimer->async_wait([self](const std::error_code& e) {
             if (!e) self->runShutdownDone();
         });
@@ -382,7 +388,8 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
     }
 };
 
-TcpServer::TcpServer(NetLoop& loop, Post post) : core_(std::make_shared<Core>(loop, std::move(post))) {}
+TcpServer::TcpServer(NetLoop& loop, Post post)
+    : core_(std::make_shared<Core>(loop, std::move(post))) {}
 
 TcpServer::~TcpServer() {
     core_->sink->alive = false;
@@ -414,7 +421,8 @@ void TcpServer::send(const std::string& address, const std::string& bytes, int w
         core->send(address, bytes, waitSeconds);
         return;
     }
-    asio::post(core->io, [core, address, bytes, waitSeconds] { core->send(address, bytes, waitSeconds); });
+    asio::post(core->io,
+               [core, address, bytes, waitSeconds] { core->send(address, bytes, waitSeconds); });
 }
 
 void TcpServer::disconnect(const std::string& address) {
@@ -439,7 +447,9 @@ std::vector<std::string> TcpServer::clients() const {
 void TcpServer::shutdown(int waitMs, std::function<void()> done) {
     port_ = 0;
     auto core = core_;
-    auto stop = [core, waitMs, done = std::move(done)]() mutable { core->shutdown(waitMs, std::move(done)); };
+    auto stop = [core, waitMs, done = std::move(done)]() mutable {
+        core->shutdown(waitMs, std::move(done));
+    };
     if (core->loop.runsElsewhere())
         asio::post(core->io, std::move(stop));
     else
