@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "input/CharKeyTable.h"
-#include "input/DeliveryPanel.h"
+#include "input/DeliveryPanelRules.h"
 #include "input/GbkText.h"
 #include "input/Utf16.h"
 

@@ -8,8 +8,8 @@
 
 #include "input/GbkText.h"
 #include "input/KeystrokeDelivery.h"
-#include "input/RecordingClipboard.h"
-#include "input/RecordingKeyboard.h"
+#include "support/input/RecordingClipboard.h"
+#include "support/input/RecordingKeyboard.h"
 #include "text/Gbk.h"
 
 namespace korvel::input {

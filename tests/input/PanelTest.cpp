@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "input/DeliveryPanel.h"
+#include "input/DeliveryPanelRules.h"
 #include "input/GbkText.h"
 #include "text/Gbk.h"
 
@@ -15,8 +15,8 @@ Writes gbkList(std::initializer_list<const char*> utf8) {
     return out;
 }
 
-DeliveryPanel panel(bool enabled, bool trailingOn, bool enhanced = false) {
-    DeliveryPanel p;
+DeliveryPanelState panel(bool enabled, bool trailingOn, bool enhanced = false) {
+    DeliveryPanelState p;
     p.options.enabled = enabled;
     p.options.trailingKeyOn = trailingOn;
     p.options.enhanced = enhanced;
@@ -25,8 +25,8 @@ DeliveryPanel panel(bool enabled, bool trailingOn, bool enhanced = false) {
 
 struct ClickCase {
     const char* name;
-    PanelChange (*click)(DeliveryPanel, bool);
-    DeliveryPanel before;
+    PanelChange (*click)(DeliveryPanelState, bool);
+    DeliveryPanelState before;
     bool nowTicked;
     DeliveryOptions options;  // afterwards
     bool trailingBoxEnabled;
@@ -124,7 +124,7 @@ TEST(PanelClickRules, ClickRules) {
 }
 
 TEST(PanelClickRules, HelpMessageText) {
-    const PanelChange change = clickEnhanced(DeliveryPanel{}, true);
+    const PanelChange change = clickEnhanced(DeliveryPanelState{}, true);
     ASSERT_TRUE(change.message);
     EXPECT_EQ(change.message->title, text::utf8ToGbk("使用说明"));
     EXPECT_EQ(change.message->text,
@@ -136,7 +136,7 @@ TEST(PanelClickRules, HelpMessageText) {
 }
 
 TEST(PanelClickRules, KeyChoiceSetsTheTrailingKeyAtOnce) {
-    const PanelChange tab = chooseKey(DeliveryPanel{}, 1);
+    const PanelChange tab = chooseKey(DeliveryPanelState{}, 1);
     EXPECT_EQ(tab.panel.keyListIndex, 1);
     EXPECT_EQ(tab.panel.options.trailingKey, 9);
     EXPECT_EQ(tab.writes, gbkList({"模拟按键设置"}));
@@ -153,7 +153,7 @@ TEST(PanelClickRules, KeyChoiceSetsTheTrailingKeyAtOnce) {
 }
 
 TEST(PanelClickRules, ShowUsageAndHome) {
-    const PanelChange hide = clickShowUsage(DeliveryPanel{}, false);
+    const PanelChange hide = clickShowUsage(DeliveryPanelState{}, false);
     EXPECT_FALSE(hide.panel.showUsage);
     EXPECT_EQ(hide.writes, gbkList({"选择框_显示说明"}));
 

@@ -2,8 +2,8 @@
 
 #include "input/CharKeyTable.h"
 #include "input/KeyTable.h"
-#include "input/RecordingKeyboard.h"
 #include "input/Utf16.h"
+#include "support/input/RecordingKeyboard.h"
 #include "text/Gbk.h"
 
 namespace korvel::input {

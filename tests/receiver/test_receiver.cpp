@@ -10,9 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "input/EventLog.h"
-#include "input/RecordingClipboard.h"
-#include "input/RecordingKeyboard.h"
 #include "link/LinkCodec.h"
 #include "phone/PhoneConnection.h"
 #include "platform/net/NetLoop.h"
@@ -20,6 +17,9 @@
 #include "settings/LinkKey.h"
 #include "support/FreePort.h"
 #include "support/TempFolder.h"
+#include "support/input/EventLog.h"
+#include "support/input/RecordingClipboard.h"
+#include "support/input/RecordingKeyboard.h"
 #include "text/Gbk.h"
 
 namespace korvel::receiver {

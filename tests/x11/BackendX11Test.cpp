@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, WindowUnderPointer, ::testing::Values(tr
 // counts, not the window manager's own nor the bare desktop.
 class FocusedWindow : public ::testing::TestWithParam<bool> {};
 
+// The focus as the keyboard reports it once it shows `expected`, or after 2 s:
+// a window manager answers a focus change in its own time.
+input::WindowId focusSettlesOn(X11Keyboard& keyboard, input::WindowId expected) {
+    input::WindowId seen = keyboard.focusedWindow();
+    for (int i = 0; i < 100 && seen != expected; ++i) {
+        std::this_thread::sleep_for(20ms);
+        seen = keyboard.focusedWindow();
+    }
+    return seen;
+}
+
 TEST_P(FocusedWindow, IsTheApplicationWindowThatGetsTheKeys) {
     XSession session(GetParam());
     ASSERT_TRUE(session.ok());
@@ -89,17 +100,18 @@ TEST_P(FocusedWindow, IsTheApplicationWindowThatGetsTheKeys) {
     ASSERT_TRUE(testing::waitViewable(display, sink.window()));
     ASSERT_TRUE(testing::moveWindow(display, sink.window(), 100, 100));
     ASSERT_TRUE(platform::activate(display, sink.window(), 5s).isOk());
-    EXPECT_EQ(keyboard->focusedWindow(), sink.window()) << "the field has the focus";
+    EXPECT_EQ(focusSettlesOn(*keyboard, sink.window()), sink.window()) << "the field has the focus";
 
     // With the focus on the desktop, keys go to whatever is under the pointer.
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
-    EXPECT_EQ(keyboard->focusedWindow(), input::kNoWindow) << "pointer over the desktop";
+    EXPECT_EQ(focusSettlesOn(*keyboard, input::kNoWindow), input::kNoWindow)
+        << "pointer over the desktop";
     int x = 0, y = 0;
     testing::centreOf(display, sink.window(), x, y);
     XWarpPointer(display, None, root, 0, 0, 0, 0, x, y);
     XSync(display, False);
-    EXPECT_EQ(keyboard->focusedWindow(), sink.window()) << "pointer over the field";
+    EXPECT_EQ(focusSettlesOn(*keyboard, sink.window()), sink.window()) << "pointer over the field";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, FocusedWindow, ::testing::Values(true, false),

@@ -63,8 +63,8 @@ void DeliveryPanel::switchOnEnhanced() {
     enable_->setChecked(true);
 }
 
-input::DeliveryPanel DeliveryPanel::state() const {
-    input::DeliveryPanel p;
+input::DeliveryPanelState DeliveryPanel::state() const {
+    input::DeliveryPanelState p;
     p.options.enabled = enable_->isChecked();
     p.options.enhanced = enhanced_->isChecked();
     p.options.trailingKeyOn = trailing_->isChecked();
@@ -76,7 +76,7 @@ input::DeliveryPanel DeliveryPanel::state() const {
     return p;
 }
 
-void DeliveryPanel::apply(const input::DeliveryPanel& p) {
+void DeliveryPanel::apply(const input::DeliveryPanelState& p) {
     enable_->setChecked(p.options.enabled);
     enhanced_->setChecked(p.options.enhanced);
     trailing_->setChecked(p.options.trailingKeyOn);

@@ -4,7 +4,7 @@
 // the write name the settings file knows it by.
 #include <QGroupBox>
 
-#include "input/DeliveryPanel.h"
+#include "input/DeliveryPanelRules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,8 +35,8 @@ public:
     void switchOnEnhanced();
 
     // The panel as plain state, and back onto the controls.
-    input::DeliveryPanel state() const;
-    void apply(const input::DeliveryPanel& panel);
+    input::DeliveryPanelState state() const;
+    void apply(const input::DeliveryPanelState& panel);
 
 signals:
     // A change to store, by write name ("选择框_同步条码", "选择框_模拟回车",

@@ -194,7 +194,7 @@ void GuiShell::writeSetting(const QString& writeName) {
 void GuiShell::settingsRead() {
     const settings::SettingsState& state = receiver_->state();
     DeliveryPanel* panel = window_.deliveryPanel();
-    input::DeliveryPanel p = panel->state();
+    input::DeliveryPanelState p = panel->state();
     p.options.enabled = state.delivery.enabled;
     p.options.trailingKeyOn = state.delivery.trailingKeyOn;
     p.options.trailingKey = state.delivery.trailingKey;

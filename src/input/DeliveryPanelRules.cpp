@@ -1,4 +1,4 @@
-#include "input/DeliveryPanel.h"
+#include "input/DeliveryPanelRules.h"
 
 #include "input/GbkText.h"
 #include "text/Gbk.h"
@@ -32,7 +32,7 @@ void storeTrailingKeyOn(PanelChange& change) {
 
 }  // namespace
 
-PanelChange clickEnabled(DeliveryPanel panel, bool nowTicked) {
+PanelChange clickEnabled(DeliveryPanelState panel, bool nowTicked) {
     PanelChange change{panel, {}, std::nullopt};
     change.panel.options.enabled = nowTicked;
     change.panel.trailingKeyBoxEnabled = nowTicked;
@@ -42,7 +42,7 @@ PanelChange clickEnabled(DeliveryPanel panel, bool nowTicked) {
     return change;
 }
 
-PanelChange clickTrailingKeyOn(DeliveryPanel panel, bool nowTicked) {
+PanelChange clickTrailingKeyOn(DeliveryPanelState panel, bool nowTicked) {
     PanelChange change{panel, {}, std::nullopt};
     change.panel.options.trailingKeyOn = nowTicked;
     // Ticked on screen only: "开启功能" comes back as last stored after a restart.
@@ -51,7 +51,7 @@ PanelChange clickTrailingKeyOn(DeliveryPanel panel, bool nowTicked) {
     return change;
 }
 
-PanelChange clickEnhanced(DeliveryPanel panel, bool nowTicked) {
+PanelChange clickEnhanced(DeliveryPanelState panel, bool nowTicked) {
     PanelChange change{panel, {}, std::nullopt};
     // Only the Home key switches enhanced delivery on; a click can only switch it off.
     change.panel.options.enhanced = false;
@@ -59,14 +59,14 @@ PanelChange clickEnhanced(DeliveryPanel panel, bool nowTicked) {
     return change;
 }
 
-PanelChange clickShowUsage(DeliveryPanel panel, bool nowTicked) {
+PanelChange clickShowUsage(DeliveryPanelState panel, bool nowTicked) {
     PanelChange change{panel, {}, std::nullopt};
     change.panel.showUsage = nowTicked;
     change.writes.push_back(writeShowUsage());
     return change;
 }
 
-PanelChange chooseKey(DeliveryPanel panel, int index) {
+PanelChange chooseKey(DeliveryPanelState panel, int index) {
     PanelChange change{panel, {}, std::nullopt};
     if (index < 0 || index >= static_cast<int>(kKeyTable.size())) return change;
     change.panel.keyListIndex = index;

@@ -1,4 +1,4 @@
-#include "input/RecordingClipboard.h"
+#include "support/input/RecordingClipboard.h"
 
 #include "text/Gbk.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "input/Clipboard.h"
-#include "input/EventLog.h"
+#include "support/input/EventLog.h"
 
 namespace korvel::input {
 

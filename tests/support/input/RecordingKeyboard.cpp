@@ -1,4 +1,4 @@
-#include "input/RecordingKeyboard.h"
+#include "support/input/RecordingKeyboard.h"
 
 #include <cstdio>
 #include <string>

@@ -8,8 +8,8 @@
 #include <functional>
 #include <mutex>
 
-#include "input/EventLog.h"
 #include "input/Keyboard.h"
+#include "support/input/EventLog.h"
 
 namespace korvel::input {
 

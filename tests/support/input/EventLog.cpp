@@ -1,4 +1,4 @@
-#include "input/EventLog.h"
+#include "support/input/EventLog.h"
 
 #include <algorithm>
 
