@@ -321,6 +321,21 @@ TEST_F(ShellTest, AFailedPortChangeKeepsAndStoresThePortThatListens) {
     }));
 }
 
+// The search for a new port starts at the current one: the change still moves.
+TEST_F(ShellTest, APortChangeNeverStaysOnTheCurrentPort) {
+    installFirewallTool("#!/bin/sh\nexit 0\n");
+    portChangeStart = [this] { return shell->listeningPort(); };
+    startAndWait();
+    const int before = shell->listeningPort();
+    dialogs.answers = {true};
+    shell->changePort();
+    const int after = shell->listeningPort();
+    EXPECT_GT(after, before);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("端口已更换为%1").arg(after));
+    EXPECT_EQ(readConfig("设置", "监听端口"), std::to_string(after));
+}
+
 // A failed bulk upload's box is open while other phones keep being served.
 TEST_F(ShellTest, AFailedUploadsBoxDoesNotHoldOtherPhones) {
     startAndWait();
