@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -261,6 +262,26 @@ private:
 };
 }  // namespace
 
+// A phone's statements get a bounded time: a query that never ends (a
+// recursive one, say) would otherwise hold every phone and the window.
+class TimeLimit {
+public:
+    TimeLimit(sqlite3* db, std::chrono::milliseconds limit)
+        : db_(db), deadline_(std::chrono::steady_clock::now() + limit) {
+        sqlite3_progress_handler(db_, 10000, &TimeLimit::check, this);
+    }
+    ~TimeLimit() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    static int check(void* self) {
+        return std::chrono::steady_clock::now() > static_cast<TimeLimit*>(self)->deadline_ ? 1 : 0;
+    }
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
 bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view table) {
     auto guard = lock();
     ownError_.clear();
@@ -270,6 +291,7 @@ bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view ta
     RowChangeRules rules{toUtf8(table), false};
     {
         AuthorizerScope authorizer(db_, rules);
+        TimeLimit timeLimit(db_, kRowChangeTimeLimit);
         const std::string sql = toUtf8(gbkSql);
         const char* rest = sql.c_str();
         while (*rest != '\0') {

@@ -9,6 +9,7 @@
 // lastError) holds lock() across them. The lock is recursive, so the thread
 // that holds it may call back in.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -51,8 +52,10 @@ public:
 
     // Runs the statements of the text as one unit that may only read, and
     // insert, update or delete rows of `table`. BEGIN and COMMIT in the text
-    // are absorbed by the unit. Anything else is refused; on any failure
-    // nothing of the text stays applied.
+    // are absorbed by the unit. Anything else is refused, and so is a unit
+    // still running after kRowChangeTimeLimit; on any failure nothing of the
+    // text stays applied.
+    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{5000};
     bool execRowChanges(std::string_view gbkSql, std::string_view table);
 
     // The last error of this connection as GBK; empty when there was none

@@ -78,6 +78,9 @@ TEST_F(ChangeStatementsTest, EverythingElseIsRefusedAndUndone) {
         {"syntax error after an update", "update tiaoma set beizhu='changed'; updat tiaoma"},
         {"temp table", "create temp table x(a)"},
         {"schema table write", "delete from sqlite_master"},
+        {"a change after a query that never ends",
+         "update tiaoma set beizhu='changed'; "
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c"},
     };
     for (auto& c : cases) {
         const std::string sql = c[1] ? c[1] : "ATTACH DATABASE '" + attachPath + "' AS x";
