@@ -103,6 +103,9 @@ TEST_P(FocusedWindow, IsTheApplicationWindowThatGetsTheKeys) {
     EXPECT_EQ(focusSettlesOn(*keyboard, sink.window()), sink.window()) << "the field has the focus";
 
     // With the focus on the desktop, keys go to whatever is under the pointer.
+    // A window manager answers such a focus in its own way (openbox may give
+    // it back to the last window), so this part needs the bare X server.
+    if (GetParam()) return;
     XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     EXPECT_EQ(focusSettlesOn(*keyboard, input::kNoWindow), input::kNoWindow)
