@@ -1,8 +1,7 @@
 // Received bytes through the completeness rule the server holds reads by, the
-// packet decoder, then the field splitter, the packet and registration
-// readers and half-width folding. The cipher turns
-// every mutation of the bytes into noise, so the same readers also take the
-// input itself as packet text.
+// packet decoder, then the field splitter, the packet and registration readers
+// and half-width folding. The cipher turns every mutation of the bytes into
+// noise, so the same readers also take the input itself as packet text.
 #include <cstdint>
 #include <string>
 #include <string_view>
