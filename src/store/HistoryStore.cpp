@@ -277,4 +277,35 @@ int64_t HistoryStore::countRecords() {
     return cursor.columnInt64(0);
 }
 
+HistoryStore::WalkEnd HistoryStore::forEachRecord(
+    const std::optional<std::string>& day,
+    const std::function<bool(const BarcodeRecord&)>& onRecord) {
+    // Ordered by id (the day's index holds its rows in id order, so no sort
+    // runs); the cursor steps one row at a time.
+    SqliteCursor cursor =
+        day ? db_.query(
+                  "select id,Date,time,user,tiaoma,beizhu from tiaoma where Date=? order by id",
+                  {*day})
+            : db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma order by id");
+    if (!cursor.isValid()) return WalkEnd::Failed;
+    BarcodeRecord record;
+    while (cursor.step()) {
+        record.id = cursor.columnInt64(0);
+        record.date = cursor.columnText(1);
+        record.time = cursor.columnText(2);
+        record.user = cursor.columnText(3);
+        record.tiaoma = cursor.columnText(4);
+        record.beizhu = cursor.columnText(5);
+        if (!onRecord(record)) return WalkEnd::Stopped;
+    }
+    return cursor.failed() ? WalkEnd::Failed : WalkEnd::Finished;
+}
+
+int64_t HistoryStore::countRecords(const std::optional<std::string>& day) {
+    if (!day) return countRecords();
+    SqliteCursor cursor = db_.query("select count(*) from tiaoma where Date=?", {*day});
+    if (!cursor.step()) return -1;
+    return cursor.columnInt64(0);
+}
+
 }  // namespace korvel::store

@@ -3,6 +3,7 @@
 // writing operations the program needs. Text is GBK.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ public:
 
     // Rows in tiaoma, or -1 when they cannot be counted.
     int64_t countRecords();
+
+    // The records of one day ("yyyyMMdd"), or every record when `day` is empty,
+    // handed to `onRecord` one at a time, oldest first: an export of millions of
+    // records holds one in memory. A false from `onRecord` stops the walk.
+    enum class WalkEnd { Finished, Stopped, Failed };
+    WalkEnd forEachRecord(const std::optional<std::string>& day,
+                          const std::function<bool(const BarcodeRecord&)>& onRecord);
+    // How many records such a walk meets, or -1 when they cannot be counted.
+    int64_t countRecords(const std::optional<std::string>& day);
 
 private:
     void reportBatchFailure(const std::string& gbkError);

@@ -11,7 +11,8 @@ namespace korvel::store {
 
 SqliteCursor::~SqliteCursor() { finalize(); }
 
-SqliteCursor::SqliteCursor(SqliteCursor&& other) noexcept : stmt_(other.stmt_), db_(other.db_) {
+SqliteCursor::SqliteCursor(SqliteCursor&& other) noexcept
+    : stmt_(other.stmt_), db_(other.db_), failed_(other.failed_) {
     other.stmt_ = nullptr;
     other.db_ = nullptr;
 }
@@ -21,6 +22,7 @@ SqliteCursor& SqliteCursor::operator=(SqliteCursor&& other) noexcept {
         finalize();
         stmt_ = other.stmt_;
         db_ = other.db_;
+        failed_ = other.failed_;
         other.stmt_ = nullptr;
         other.db_ = nullptr;
     }
@@ -77,13 +79,16 @@ bool SqliteCursor::step() {
     if (!stmt_) return false;
     auto guard = db_->lock();
     db_->ownError_.clear();
-    return sqlite3_step(stmt_) == SQLITE_ROW;
+    const int rc = sqlite3_step(stmt_);
+    failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    return rc == SQLITE_ROW;
 }
 
 bool SqliteCursor::reset() {
     if (!stmt_) return false;
     auto guard = db_->lock();
     db_->ownError_.clear();
+    failed_ = false;
     return sqlite3_reset(stmt_) == SQLITE_OK;
 }
 

@@ -33,6 +33,8 @@ public:
     int columnCount() const;
     // True when a row is now available; done and errors give false.
     bool step();
+    // True when the last step ended in an error rather than at the last row.
+    bool failed() const { return failed_; }
     // Back before the first row; bound values stay.
     bool reset();
 
@@ -51,6 +53,7 @@ private:
 
     sqlite3_stmt* stmt_ = nullptr;
     SqliteDatabase* db_ = nullptr;
+    bool failed_ = false;
 };
 
 }  // namespace korvel::store

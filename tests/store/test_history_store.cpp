@@ -246,5 +246,38 @@ TEST_F(HistoryStoreTest, CountFollowsInsertsAndIsMinusOneWithoutTheTable) {
     EXPECT_EQ(store.countRecords(), -1);
 }
 
+TEST_F(HistoryStoreTest, WalkGivesADayOrEveryRecordOldestFirstAndStopsWhenAsked) {
+    // Days interleaved by arrival: the walk follows the ids, not the dates.
+    const struct {
+        const char *date, *barcode;
+    } added[] = {{"20260102", "b1"}, {"20260101", "a1"}, {"20260102", "b2"}, {"20260101", "a2"}};
+    for (const auto& a : added) {
+        std::string code = a.barcode;
+        ASSERT_TRUE(store.insertRecord(a.date, "08:00:00", "dev", code, gbk("备注")));
+    }
+    auto walk = [&](const std::optional<std::string>& day, size_t stopAfter = 99) {
+        std::vector<std::string> seen;
+        const auto end = store.forEachRecord(day, [&](const BarcodeRecord& r) {
+            seen.push_back(r.date + "/" + r.tiaoma);
+            EXPECT_EQ(r.beizhu, gbk("备注"));
+            return seen.size() < stopAfter;
+        });
+        return std::pair(end, seen);
+    };
+    using End = HistoryStore::WalkEnd;
+    using Seen = std::vector<std::string>;
+    EXPECT_EQ(walk(std::nullopt), std::pair(End::Finished, Seen{"20260102/b1", "20260101/a1",
+                                                                "20260102/b2", "20260101/a2"}));
+    EXPECT_EQ(walk("20260102"), std::pair(End::Finished, Seen{"20260102/b1", "20260102/b2"}));
+    EXPECT_EQ(walk("20260103"), std::pair(End::Finished, Seen{}));
+    EXPECT_EQ(walk(std::nullopt, 1), std::pair(End::Stopped, Seen{"20260102/b1"}));
+    EXPECT_EQ(store.countRecords(std::string("20260101")), 2);
+    EXPECT_EQ(store.countRecords(std::optional<std::string>()), 4);
+
+    ASSERT_TRUE(db.exec("drop table tiaoma"));
+    EXPECT_EQ(walk(std::nullopt).first, End::Failed);
+    EXPECT_EQ(store.countRecords(std::string("20260101")), -1);
+}
+
 }  // namespace
 }  // namespace korvel::store::testing

@@ -1,0 +1,64 @@
+#include "check/CheckResultsExport.h"
+
+#include "check/CheckTexts.h"
+#include "export/RecordExport.h"
+#include "export/ReplacedFile.h"
+#include "export/TextFileWriter.h"
+#include "export/WorkbookWriter.h"
+
+namespace korvel::check {
+namespace {
+
+std::string writeWorkbook(const CheckGrid& grid, const std::filesystem::path& file) {
+    exporting::ReplacedFile target(file);
+    if (!target.ok()) return target.error();
+    std::vector<std::string> header;
+    for (int c = 0; c < kCheckColumns; ++c) header.push_back(texts::header(c));
+    exporting::WorkbookWriter writer(target.tempPath(), header);
+    for (size_t r = 1; r < grid.rows.size(); ++r) {
+        const CheckRow& row = grid.rows[r];
+        if (!writer.addRow({row[0], row[1], row[2], row[3]})) break;
+    }
+    if (!writer.close()) return writer.error();
+    return target.commit() ? std::string() : target.error();
+}
+
+std::string writeText(const CheckGrid& grid, const std::filesystem::path& file) {
+    exporting::ReplacedFile target(file);
+    if (!target.ok()) return target.error();
+    exporting::TextFileWriter writer(target.tempPath());
+    writer.writeLine({texts::header(0), texts::header(1), texts::header(2), texts::header(3)});
+    std::string barcode;
+    for (size_t r = 1; r < grid.rows.size(); ++r) {
+        const CheckRow& row = grid.rows[r];
+        barcode.assign("=\"").append(row[1]).append("\"");
+        if (!writer.writeLine({row[0], barcode, row[2], row[3]})) break;
+    }
+    if (!writer.close()) return writer.error();
+    return target.commit() ? std::string() : target.error();
+}
+
+}  // namespace
+
+ResultsExport exportCheckResults(const CheckGrid& grid, const std::filesystem::path& file) {
+    ResultsExport result;
+    std::string error = writeWorkbook(grid, file);
+    if (error.empty()) {
+        result.ok = true;
+        result.written = file;
+        return result;
+    }
+    const std::filesystem::path fallback = exporting::textFallbackPath(file);
+    error = writeText(grid, fallback);
+    if (!error.empty()) {
+        result.error = error;
+        return result;
+    }
+    result.ok = result.fellBack = true;
+    result.written = fallback;
+    return result;
+}
+
+std::string defaultResultsName(const std::string& day) { return texts::resultsName() + day; }
+
+}  // namespace korvel::check

@@ -1,0 +1,155 @@
+#include "export/RecordExport.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "export/ExportTexts.h"
+#include "export/ReplacedFile.h"
+#include "export/TextFileWriter.h"
+#include "export/WorkbookWriter.h"
+
+namespace korvel::exporting {
+namespace {
+
+// A window repaints its bar and serves phones at each advance; more often
+// than this costs more than the rows.
+constexpr int64_t kRowsPerAdvance = 256;
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+class Counter {
+public:
+    explicit Counter(const ExportProgress& progress) : progress_(progress) {}
+    void begin(int64_t total) {
+        if (progress_.begin) progress_.begin(total);
+    }
+    void step() {
+        ++done_;
+        if (progress_.advance && done_ % kRowsPerAdvance == 0) progress_.advance(done_);
+    }
+    void end() {
+        if (progress_.advance && done_ % kRowsPerAdvance != 0) progress_.advance(done_);
+    }
+    int64_t done() const { return done_; }
+
+private:
+    const ExportProgress& progress_;
+    int64_t done_ = 0;
+};
+
+const char* walkFailure = "the records could not be read from the history database";
+
+// Each writer reports its own error; the walk's failure is the store's.
+template <typename Writer, typename Row>
+std::string writeAll(store::HistoryStore& store, const std::optional<std::string>& day,
+                     Writer& writer, const ExportProgress& progress, Row&& row) {
+    Counter counter(progress);
+    counter.begin(store.countRecords(day));
+    const auto end = store.forEachRecord(day, [&](const store::BarcodeRecord& r) {
+        if (!row(counter.done() + 1, r)) return false;
+        counter.step();
+        return true;
+    });
+    counter.end();
+    const bool closed = writer.close();
+    if (end == store::HistoryStore::WalkEnd::Failed) return walkFailure;
+    if (!closed || end == store::HistoryStore::WalkEnd::Stopped)
+        return writer.error().empty() ? "the file could not be written" : writer.error();
+    return {};
+}
+
+std::string writeWorkbook(store::HistoryStore& store, const std::optional<std::string>& day,
+                          const std::filesystem::path& file, const ExportProgress& progress) {
+    std::vector<std::string> header;
+    for (int c = 0; c < 4; ++c) header.push_back(texts::recordHeader(c));
+    WorkbookWriter writer(file, header);
+    if (!writer.error().empty()) return writer.error();
+    std::string n;
+    return writeAll(store, day, writer, progress,
+                    [&](int64_t index, const store::BarcodeRecord& r) {
+                        n = std::to_string(index);
+                        return writer.addRow({n, r.date, r.time, r.tiaoma});
+                    });
+}
+
+std::string writeText(store::HistoryStore& store, const std::optional<std::string>& day,
+                      const std::filesystem::path& file, const ExportProgress& progress) {
+    TextFileWriter writer(file);
+    if (!writer.error().empty()) return writer.error();
+    writer.writeLine({texts::recordHeader(0), texts::recordHeader(1), texts::recordHeader(2),
+                      texts::recordHeader(3)});
+    std::string n, barcode;
+    return writeAll(store, day, writer, progress,
+                    [&](int64_t index, const store::BarcodeRecord& r) {
+                        n = std::to_string(index);
+                        barcode.assign("=\"").append(r.tiaoma).append("\"");
+                        return writer.writeLine({n, r.date, r.time, barcode});
+                    });
+}
+
+// Writes one format under a temporary name and renames it; the error or empty.
+std::string writeReplacing(store::HistoryStore& store, const std::optional<std::string>& day,
+                           const std::filesystem::path& file, ExportFormat format,
+                           const ExportProgress& progress) {
+    ReplacedFile target(file);
+    if (!target.ok()) return target.error();
+    std::string error = format == ExportFormat::Workbook
+                            ? writeWorkbook(store, day, target.tempPath(), progress)
+                            : writeText(store, day, target.tempPath(), progress);
+    if (!error.empty()) return error;
+    if (!target.commit()) return target.error();
+    return {};
+}
+
+}  // namespace
+
+std::optional<ExportFormat> formatOfName(const std::filesystem::path& file) {
+    const std::string ext = lowerExtension(file);
+    if (ext == ".xlsx") return ExportFormat::Workbook;
+    if (ext == ".csv") return ExportFormat::Text;
+    return std::nullopt;
+}
+
+std::string defaultExportName(const std::optional<std::string>& day) {
+    return day ? *day : texts::allRecordsName();
+}
+
+std::filesystem::path textFallbackPath(const std::filesystem::path& chosen) {
+    std::filesystem::path out = chosen;
+    out += ".csv";
+    return out;
+}
+
+ExportResult exportRecords(store::HistoryStore& store, const ExportRequest& request,
+                           const ExportProgress& progress) {
+    ExportResult result;
+    std::string error = writeReplacing(store, request.day, request.file, request.format, progress);
+    if (error.empty()) {
+        result.ok = true;
+        result.written = request.file;
+        return result;
+    }
+    // A history that cannot be read fails in any format.
+    if (request.format != ExportFormat::Workbook || !request.textFallback || error == walkFailure) {
+        result.error = error;
+        return result;
+    }
+    result.workbookError = error;
+    result.fellBack = true;
+    const std::filesystem::path fallback = textFallbackPath(request.file);
+    error = writeReplacing(store, request.day, fallback, ExportFormat::Text, progress);
+    if (!error.empty()) {
+        result.error = error;
+        return result;
+    }
+    result.ok = true;
+    result.written = fallback;
+    return result;
+}
+
+}  // namespace korvel::exporting

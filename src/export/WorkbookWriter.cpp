@@ -1,0 +1,92 @@
+#include "export/WorkbookWriter.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+#include "text/Gbk.h"
+
+namespace korvel::exporting {
+namespace {
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+}  // namespace
+
+WorkbookWriter::WorkbookWriter(const std::filesystem::path& file, std::vector<std::string> header,
+                               int64_t rowsPerSheet)
+    : file_(file), header_(std::move(header)), rowsPerSheet_(std::max<int64_t>(1, rowsPerSheet)) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;  // a million rows pass the 4 GB of plain zip when unpacked
+    workbook_ = workbook_new_opt(file_.c_str(), &options);
+    if (!workbook_) {
+        error_ = "cannot start a workbook for " + file_.string();
+        return;
+    }
+    text_ = workbook_add_format(workbook_);
+    if (!text_) {
+        error_ = "cannot make the text format";
+        return;
+    }
+    format_set_num_format(text_, "@");
+    startSheet();
+}
+
+WorkbookWriter::~WorkbookWriter() {
+    // A workbook never closed writes nothing worth keeping; closing is the only
+    // way libxlsxwriter frees it, and the caller removes what it wrote.
+    if (workbook_) workbook_close(workbook_);
+}
+
+bool WorkbookWriter::check(int status, const char* what) {
+    if (status == LXW_NO_ERROR) return true;
+    if (error_.empty())
+        error_ = std::string(what) + ": " + lxw_strerror(static_cast<lxw_error>(status));
+    return false;
+}
+
+bool WorkbookWriter::startSheet() {
+    sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    if (!sheet_) {
+        error_ = "cannot add a worksheet";
+        return false;
+    }
+    rowInSheet_ = 0;
+    for (size_t c = 0; c < header_.size(); ++c)
+        if (!writeCell(0, c, header_[c])) return false;
+    return true;
+}
+
+bool WorkbookWriter::writeCell(int64_t row, size_t column, std::string_view gbk) {
+    if (isAscii(gbk)) {
+        utf8_.assign(gbk);
+    } else {
+        utf8_ = text::gbkToUtf8(gbk);
+    }
+    return check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row),
+                                        static_cast<lxw_col_t>(column), utf8_.c_str(), text_),
+                 "cannot write a cell");
+}
+
+bool WorkbookWriter::addRow(const std::vector<std::string_view>& cells) {
+    if (!error_.empty()) return false;
+    if (rowInSheet_ == rowsPerSheet_ && !startSheet()) return false;
+    ++rowInSheet_;
+    for (size_t c = 0; c < cells.size(); ++c)
+        if (!writeCell(rowInSheet_, c, cells[c])) return false;
+    return true;
+}
+
+bool WorkbookWriter::close() {
+    if (!workbook_) return false;
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr;
+    const int status = workbook_close(workbook);
+    if (!error_.empty()) return false;
+    return check(status, ("cannot write " + file_.string()).c_str());
+}
+
+}  // namespace korvel::exporting

@@ -1,0 +1,178 @@
+// Exporting stored records: workbooks read back by openpyxl, text files
+// compared byte for byte, failures that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "export/RecordExport.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
+#include "support/TempFolder.h"
+#include "support/Workbooks.h"
+#include "text/Gbk.h"
+
+namespace korvel::exporting {
+namespace {
+
+using testsupport::ReadCell;
+using testsupport::readXlsxWithOpenpyxl;
+
+std::string gbk(const char* utf8) { return text::utf8ToGbk(utf8); }
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kLong = "123456789012345678";  // 18 digits: a number would lose the tail
+
+class RecordExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(store.openOrCreate(storage.path()));
+        // Two days interleaved, so "oldest first" and "that day only" both show.
+        add("20260301", "08:00:01", "000123");
+        add("20260302", "09:00:00", "other-day");
+        add("20260301", "08:00:02", kLong);
+        add("20260301", "23:59:59", gbk("条码甲"));
+        std::filesystem::create_directory(out.path() / "out");
+    }
+    void add(const char* date, const char* time, std::string code) {
+        ASSERT_TRUE(store.insertRecord(date, time, "dev", code, ""));
+    }
+    std::filesystem::path target(const std::string& name) const {
+        return out.path() / "out" / name;
+    }
+
+    testsupport::TempFolder storage, out;
+    store::SqliteDatabase db;
+    store::HistoryStore store{db};
+};
+
+ReadCell text(const std::string& utf8) { return {"s", "@", utf8}; }
+
+TEST_F(RecordExportTest, WorkbookOfADayHoldsTextCellsOldestFirst) {
+    std::vector<int64_t> totals, advances;
+    const ExportResult r = exportRecords(
+        store, {"20260301", target("20260301.xlsx"), ExportFormat::Workbook, false},
+        {[&](int64_t t) { totals.push_back(t); }, [&](int64_t d) { advances.push_back(d); }});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.written, target("20260301.xlsx"));
+    EXPECT_EQ(totals, std::vector<int64_t>{3});
+    ASSERT_FALSE(advances.empty());
+    EXPECT_EQ(advances.back(), 3);
+
+    const auto sheets = readXlsxWithOpenpyxl(target("20260301.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    using Row = std::vector<ReadCell>;
+    const std::vector<Row> expected = {
+        {text("序号"), text("日期"), text("时间"), text("条码")},
+        {text("1"), text("20260301"), text("08:00:01"), text("000123")},
+        {text("2"), text("20260301"), text("08:00:02"), text(kLong)},
+        {text("3"), text("20260301"), text("23:59:59"), text("条码甲")},
+    };
+    EXPECT_EQ(sheets[0].rows, expected);
+    EXPECT_EQ(filesIn(out.path() / "out"), std::vector<std::string>{"20260301.xlsx"});
+}
+
+TEST_F(RecordExportTest, TextLayoutIsGbkWithCrLfAndTheFormulaForm) {
+    const ExportResult r =
+        exportRecords(store, {std::nullopt, target("all.csv"), ExportFormat::Text, false});
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string expected = gbk("序号,日期,时间,条码") + "\r\n" +
+                                 "1,20260301,08:00:01,=\"000123\"\r\n"
+                                 "2,20260302,09:00:00,=\"other-day\"\r\n"
+                                 "3,20260301,08:00:02,=\"" +
+                                 kLong + "\"\r\n" + "4,20260301,23:59:59,=\"" + gbk("条码甲") +
+                                 "\"\r\n";
+    EXPECT_EQ(slurp(target("all.csv")), expected);
+}
+
+TEST_F(RecordExportTest, AnEmptyDayGivesTheHeaderAloneAndSucceeds) {
+    ASSERT_TRUE(
+        exportRecords(store, {"20250101", target("e.xlsx"), ExportFormat::Workbook, false}).ok);
+    ASSERT_TRUE(exportRecords(store, {"20250101", target("e.csv"), ExportFormat::Text, false}).ok);
+    const auto sheets = readXlsxWithOpenpyxl(target("e.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 1u);
+    EXPECT_EQ(sheets[0].rows[0][3], text("条码"));
+    EXPECT_EQ(slurp(target("e.csv")), gbk("序号,日期,时间,条码") + "\r\n");
+}
+
+TEST_F(RecordExportTest, AnExistingFileIsReplacedOnlyByAWholeExport) {
+    std::ofstream(target("keep.csv")) << "old";
+    ASSERT_TRUE(exportRecords(store, {"20260302", target("keep.csv"), ExportFormat::Text}).ok);
+    EXPECT_EQ(slurp(target("keep.csv")),
+              gbk("序号,日期,时间,条码") + "\r\n1,20260302,09:00:00,=\"other-day\"\r\n");
+
+    // The history cannot be read: the old file stays, and no temporary file.
+    std::ofstream(target("keep.xlsx")) << "old";
+    ASSERT_TRUE(db.exec("drop table tiaoma"));
+    for (ExportFormat format : {ExportFormat::Workbook, ExportFormat::Text}) {
+        const auto file = target(format == ExportFormat::Text ? "keep.csv" : "keep.xlsx");
+        std::ofstream(file) << "old";
+        const ExportResult r = exportRecords(store, {std::nullopt, file, format, true});
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.fellBack);
+        EXPECT_NE(r.error.find("history"), std::string::npos) << r.error;
+        EXPECT_EQ(slurp(file), "old");
+    }
+    EXPECT_EQ(filesIn(out.path() / "out"), (std::vector<std::string>{"keep.csv", "keep.xlsx"}));
+}
+
+TEST_F(RecordExportTest, AnUnwritableFolderFailsWithItsNameAndLeavesNothing) {
+    const auto file = out.path() / "missing-folder" / "x.xlsx";
+    for (bool fallback : {false, true}) {
+        const ExportResult r =
+            exportRecords(store, {std::nullopt, file, ExportFormat::Workbook, fallback});
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("missing-folder"), std::string::npos) << r.error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+TEST_F(RecordExportTest, AWorkbookThatCannotHoldARecordFallsBackToTextWhenAllowed) {
+    // A cell holds at most 32,767 characters; the text layout has no limit.
+    add("20260303", "10:00:00", std::string(40000, '7'));
+    const auto file = target("big.xlsx");
+    const ExportResult refused = exportRecords(store, {"20260303", file, ExportFormat::Workbook});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_TRUE(filesIn(out.path() / "out").empty());
+
+    const ExportResult r = exportRecords(store, {"20260303", file, ExportFormat::Workbook, true});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.fellBack);
+    EXPECT_FALSE(r.workbookError.empty());
+    EXPECT_EQ(r.written, textFallbackPath(file));
+    EXPECT_EQ(filesIn(out.path() / "out"), std::vector<std::string>{"big.xlsx.csv"});
+    EXPECT_EQ(slurp(r.written), gbk("序号,日期,时间,条码") + "\r\n1,20260303,10:00:00,=\"" +
+                                    std::string(40000, '7') + "\"\r\n");
+}
+
+TEST(RecordExportNames, FormatsDefaultNamesAndTheFallbackName) {
+    EXPECT_EQ(formatOfName("a.xlsx"), ExportFormat::Workbook);
+    EXPECT_EQ(formatOfName("/x/A.XLSX"), ExportFormat::Workbook);
+    EXPECT_EQ(formatOfName("a.Csv"), ExportFormat::Text);
+    EXPECT_EQ(formatOfName("a.xls"), std::nullopt);
+    EXPECT_EQ(formatOfName("xlsx"), std::nullopt);
+    EXPECT_EQ(defaultExportName("20260301"), "20260301");
+    EXPECT_EQ(defaultExportName(std::nullopt), gbk("PC端所有记录"));
+    EXPECT_EQ(textFallbackPath("/d/abc.xls"), std::filesystem::path("/d/abc.xls.csv"));
+    EXPECT_EQ(textFallbackPath("/d/abc.xlsx"), std::filesystem::path("/d/abc.xlsx.csv"));
+}
+
+}  // namespace
+}  // namespace korvel::exporting
