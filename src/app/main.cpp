@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CheckCommand.h"
+#include "app/cli/ExportCommand.h"
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
 #ifdef KORVEL_WITH_GUI
@@ -15,7 +17,7 @@ using namespace korvel::app;
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string command;
-    if (!args.empty() && (args[0] == "qr" || args[0] == "export")) {
+    if (!args.empty() && (args[0] == "qr" || args[0] == "export" || args[0] == "check")) {
         command = args[0];
         args.erase(args.begin());
     }
@@ -29,10 +31,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "qr") return runQrCommand(options.rest, options);
-    if (command == "export") {
-        std::fprintf(stderr, "korvel export: not available in this build\n");
-        return 2;
-    }
+    if (command == "export") return runExportCommand(options.rest, options);
+    if (command == "check") return runCheckCommand(options.rest, options);
     if (!options.rest.empty()) {
         std::fprintf(stderr, "korvel: unknown argument '%s'\n\n%s", options.rest[0].c_str(),
                      usageText().c_str());

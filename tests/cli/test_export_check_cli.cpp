@@ -1,0 +1,157 @@
+// `korvel export` and `korvel check` as programs, on a history stored beforehand.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "export/RecordExport.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
+#include "support/TempFolder.h"
+#include "support/Workbooks.h"
+#include "text/Gbk.h"
+
+namespace korvel {
+namespace {
+
+using testsupport::shellWord;
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Finished {
+    int exitCode;
+    std::string out, err;
+};
+
+class ExportCheckCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage.path()));
+        const struct {
+            const char *date, *time, *code;
+        } records[] = {
+            {"20260301", "08:00:01", "000123"},
+            {"20260302", "09:00:00", "next-day"},
+            {"20260301", "08:00:02", "条码甲"},
+            {"20260301", "08:30:00", "000123"},
+        };
+        for (const auto& r : records) {
+            std::string code = text::utf8ToGbk(r.code);
+            ASSERT_TRUE(history.insertRecord(r.date, r.time, "dev", code, ""));
+        }
+    }
+
+    std::filesystem::path path(const std::string& name) const { return work.path() / name; }
+
+    Finished run(const std::string& command, const std::vector<std::string>& args,
+                 bool withStorage = true) const {
+        std::string line = shellWord(KORVEL_BIN) + " " + command;
+        for (const auto& a : args) line += " " + shellWord(a);
+        if (withStorage) line += " --storage " + shellWord(storage.path().string());
+        line += " >" + shellWord(path("stdout").string()) + " 2>" +
+                shellWord(path("stderr").string()) + " </dev/null";
+        const int status = std::system(line.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(path("stdout")),
+                slurp(path("stderr"))};
+    }
+
+    testsupport::TempFolder storage, work;
+};
+
+TEST_F(ExportCheckCli, ExportWritesWhatTheWindowsExportWrites) {
+    // The window calls exportRecords on the same history.
+    store::SqliteDatabase db;
+    store::HistoryStore history(db);
+    ASSERT_TRUE(history.openOrCreate(storage.path()));
+    for (const char* ext : {".xlsx", ".csv"}) {
+        SCOPED_TRACE(ext);
+        const auto byCommand = path(std::string("cli") + ext);
+        const auto byWindow = path(std::string("window") + ext);
+        const Finished r = run("export", {"--day", "20260301", "--out", byCommand.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto format = *exporting::formatOfName(byWindow);
+        ASSERT_TRUE(exporting::exportRecords(history, {"20260301", byWindow, format, true}).ok);
+        if (format == exporting::ExportFormat::Text) {
+            EXPECT_EQ(slurp(byCommand), slurp(byWindow));
+        } else {
+            const auto sheets = testsupport::readXlsxWithOpenpyxl(byCommand);
+            ASSERT_EQ(sheets.size(), 1u);
+            ASSERT_EQ(sheets[0].rows.size(), 4u);
+            EXPECT_EQ(sheets[0].rows[2][3].value, "条码甲");
+            EXPECT_EQ(sheets[0].rows, testsupport::readXlsxWithOpenpyxl(byWindow)[0].rows);
+        }
+    }
+    const Finished all = run("export", {"--all", "--out", path("ALL.CSV").string()});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_NE(slurp(path("ALL.CSV")).find("2,20260302,09:00:00,=\"next-day\"\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ExportCheckCli, ExportRefusesBadArgumentsAndFailsWithoutLeavingAFile) {
+    const std::string out = path("x.xlsx").string();
+    const std::vector<std::vector<std::string>> usage = {
+        {"--out", out},
+        {"--day", "20260301", "--all", "--out", out},
+        {"--day", "2026-03-01", "--out", out},
+        {"--day", "20260301"},
+        {"--day", "20260301", "--out", path("x.xls").string()},
+        {"--day", "20260301", "--out", out, "extra"},
+    };
+    for (const auto& args : usage) {
+        const Finished r = run("export", args);
+        EXPECT_EQ(r.exitCode, 2) << args.size();
+        EXPECT_NE(r.err.find("korvel export:"), std::string::npos);
+    }
+    const auto unwritable = path("missing") / "x.xlsx";
+    Finished r = run("export", {"--all", "--out", unwritable.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;
+
+    testsupport::TempFolder empty;
+    r = run("export", {"--all", "--out", out, "--storage", empty.path().string()}, false);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no history database"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(empty.path() / "data"));  // nothing created
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ExportCheckCli, CheckPrintsEachListRowWithItsStateAndFirstTime) {
+    const std::string expected =
+        "000123\t已扫\t08:00:01\n"
+        "next-day\t未扫\t\n"  // stored on another day
+        "\t未扫\t\n"          // an empty line keeps its row
+        "条码甲\t已扫\t08:00:02\n";
+    std::ofstream(path("list.txt"), std::ios::binary) << "000123\nnext-day\r\n\n条码甲\n";
+    Finished r = run("check", {path("list.txt").string(), "--day", "20260301"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+
+    testsupport::makeWorkbook(path("LIST.XLSX"), {{1, 2, 's', "条码"},
+                                                  {2, 2, 's', "000123"},
+                                                  {3, 2, 's', "next-day"},
+                                                  {5, 2, 's', "条码甲"}});
+    r = run("check", {"--day", "20260301", path("LIST.XLSX").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "000123\t已扫\t08:00:01\nnext-day\t未扫\t\n条码甲\t已扫\t08:00:02\n");  // no gap row
+
+    r = run("check", {path("missing.txt").string(), "--day", "20260301"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(run("check", {path("list.txt").string()}).exitCode, 2);
+    EXPECT_EQ(run("check", {"--day", "20260301"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace korvel
