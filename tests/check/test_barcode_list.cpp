@@ -1,6 +1,7 @@
 // Lists read from workbooks that openpyxl (.xlsx) and xlwt (.xls) made, and
 // the drop rules.
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <fstream>
 #include <string>
@@ -63,6 +64,24 @@ TEST(BarcodeList, InlineStringsOfAnotherWriterAreRead) {
     const BarcodeList list = readXlsxList(file);
     ASSERT_TRUE(list.ok) << list.error;
     EXPECT_EQ(list.barcodes, (Strings{"0042", gbk("条码乙")}));
+}
+
+TEST(BarcodeList, SharedStringsOfAnotherWriterAreRead) {
+    // openpyxl writes inline strings; libxlsxwriter outside its constant-memory
+    // mode writes a shared string table, as Excel does.
+    testsupport::TempFolder folder;
+    const auto file = folder.path() / "shared.xlsx";
+    lxw_workbook* workbook = workbook_new(file.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    worksheet_write_string(sheet, 0, 1, "head", nullptr);
+    worksheet_write_string(sheet, 3, 1, "0042", nullptr);
+    worksheet_write_string(sheet, 1, 1, "条码乙", nullptr);
+    worksheet_write_number(sheet, 2, 1, 6901234567890.0, nullptr);
+    worksheet_write_string(sheet, 1, 2, "0042", nullptr);  // column C: not read
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    const BarcodeList list = readXlsxList(file);
+    ASSERT_TRUE(list.ok) << list.error;
+    EXPECT_EQ(list.barcodes, (Strings{gbk("条码乙"), "6901234567890", "0042"}));
 }
 
 TEST(BarcodeList, FilesThatAreNotWorkbooksAreErrorsNamingTheFile) {
