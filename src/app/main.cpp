@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/HistoryCommand.h"
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
 #ifdef KORVEL_WITH_GUI
@@ -15,7 +16,7 @@ using namespace korvel::app;
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string command;
-    if (!args.empty() && (args[0] == "qr" || args[0] == "export")) {
+    if (!args.empty() && (args[0] == "qr" || args[0] == "history" || args[0] == "export")) {
         command = args[0];
         args.erase(args.begin());
     }
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "qr") return runQrCommand(options.rest, options);
+    if (command == "history") return runHistoryCommand(options.rest, options);
     if (command == "export") {
         std::fprintf(stderr, "korvel export: not available in this build\n");
         return 2;
