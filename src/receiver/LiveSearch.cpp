@@ -46,6 +46,8 @@ void LiveSearch::run() {
             if (!db.open(databaseFile_.string(), {}, false)) continue;
             // A writer's checkpoint may hold the file for a moment.
             db.setBusyTimeout(std::chrono::milliseconds(2000));
+            // A search reads the whole table: mapped pages spare a copy each.
+            db.exec("PRAGMA mmap_size = 268435456");
         }
         std::optional<std::vector<store::BarcodeRecord>> records = history.recordsContaining(
             request.text, kResultLimit, store::HistoryStore::Order::OldestFirst);

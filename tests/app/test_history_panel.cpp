@@ -122,6 +122,11 @@ TEST_F(PanelTest, SearchButtonShowsNewestFirstAndBringsThePlaceholderBack) {
     EXPECT_EQ(results(), "1, 20261202, 10:00:00, A690B\n2, 20261201, 08:00:00, 6901");
     EXPECT_TRUE(box()->showsPlaceholder());
     EXPECT_EQ(box()->textColour(), QColor(128, 128, 128));
+    // Still focused: typing now starts a fresh text in black.
+    QTest::keyClicks(box(), "12");
+    EXPECT_EQ(box()->text(), "12");
+    EXPECT_EQ(box()->textColour(), QColor(0, 0, 0));
+    box()->showPlaceholder();
 
     // The day view still goes to the hidden history box; the results stay in view.
     pickDay(QDate(2026, 12, 2));

@@ -60,6 +60,9 @@ void AddSearchBox::keyPressEvent(QKeyEvent* event) {
         emit enterPressed();
         return;
     }
+    // After a search or an add the box keeps the focus while showing the
+    // placeholder: typing starts a new text rather than extending that one.
+    if (!event->text().isEmpty() && event->text().at(0).isPrint()) leavePlaceholder();
     QLineEdit::keyPressEvent(event);
 }
 
