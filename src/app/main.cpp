@@ -5,6 +5,7 @@
 
 #include "app/cli/CheckCommand.h"
 #include "app/cli/ExportCommand.h"
+#include "app/cli/HistoryCommand.h"
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
 #ifdef KORVEL_WITH_GUI
@@ -17,7 +18,8 @@ using namespace korvel::app;
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string command;
-    if (!args.empty() && (args[0] == "qr" || args[0] == "export" || args[0] == "check")) {
+    if (!args.empty() &&
+        (args[0] == "qr" || args[0] == "history" || args[0] == "export" || args[0] == "check")) {
         command = args[0];
         args.erase(args.begin());
     }
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "qr") return runQrCommand(options.rest, options);
+    if (command == "history") return runHistoryCommand(options.rest, options);
     if (command == "export") return runExportCommand(options.rest, options);
     if (command == "check") return runCheckCommand(options.rest, options);
     if (!options.rest.empty()) {

@@ -3,7 +3,9 @@
 #include "announce/ConnectionCode.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
+#include "link/TimeTexts.h"
 #include "platform/net/TcpServer.h"
+#include "receiver/HistoryQuery.h"
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
@@ -167,6 +169,15 @@ void Receiver::rememberKnownDevices() {
     storedNames_ = state_.deviceNames;
 }
 
+std::optional<std::string> Receiver::addByHand(const std::string& gbkText) {
+    const link::LocalTime now = clock_.now();
+    const std::string date = link::recordDate(now);
+    const std::string time = link::recordTime(now);
+    std::string barcode = gbkText;
+    if (!store_->insertRecord(date, time, "PC", barcode, "")) return std::nullopt;
+    return handAddedLine(date, time, gbkText);
+}
+
 bool Receiver::allowDevice(const std::string& deviceId) {
     knownDevices_.insert(deviceId);
     state_.deviceNames.addDeviceIfMissing(deviceId, deviceId);
@@ -201,6 +212,9 @@ void Receiver::toView(std::function<void()> f) {
 bool Receiver::writeSetting(const std::string& writeName) {
     const bool stored = settings_->writeOne(writeName);
     applyShowSourceDevice();
+    // The stored map is what "known devices" means from now on.
+    if (stored && settings::writeNameFromText(writeName) == settings::WriteName::deviceNames)
+        rememberKnownDevices();
     return stored;
 }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ public:
     int listeningPort() const;
 
     const link::DeviceRoster& roster() const { return roster_; }
+    const std::filesystem::path& storageFolder() const { return config_.storage; }
     link::LinkTransport& transport();
     platform::TcpServer& server() { return *server_; }
     store::SqliteDatabase& database() { return *db_; }
@@ -91,6 +93,11 @@ public:
     // The user let an unknown device type: it joins the device-name map, which
     // is stored, and types from now on.
     bool allowDevice(const std::string& deviceId);
+
+    // A barcode typed into the add-and-search box, stored as a record of "PC" at
+    // this moment. The line the history box shows for it (built from the text
+    // as typed), or none when it could not be stored.
+    std::optional<std::string> addByHand(const std::string& gbkText);
 
     // Asks the product web service for a newer release (blocking: a worker's
     // job, or a test's); a newer one reaches the view.

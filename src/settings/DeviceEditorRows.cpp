@@ -20,6 +20,27 @@ void resyncRows(std::vector<DeviceRow>& rows, const DeviceNameMap& map) {
     rows.resize(ids.size());
 }
 
+void recordRegistration(std::vector<DeviceRow>& rows, const DeviceRow& registered) {
+    for (DeviceRow& row : rows) {
+        if (row.deviceId == registered.deviceId) {
+            row.address = registered.address;
+            row.connectionTime = registered.connectionTime;
+            return;
+        }
+    }
+    rows.push_back(registered);
+}
+
+void recordDeviceLeft(std::vector<DeviceRow>& rows, std::string_view address) {
+    for (DeviceRow& row : rows) {
+        if (row.address == address) {
+            row.address.clear();
+            row.connectionTime.clear();
+            return;
+        }
+    }
+}
+
 NicknameEdit beginNicknameEdit(const DeviceNameMap& map, std::string_view rowDeviceId) {
     while (!rowDeviceId.empty() && rowDeviceId.front() == ' ') rowDeviceId.remove_prefix(1);
     NicknameEdit edit;

@@ -24,6 +24,14 @@ struct DeviceRow {
 // fresh row is inserted there. Rows beyond the map's devices are removed.
 void resyncRows(std::vector<DeviceRow>& rows, const DeviceNameMap& map);
 
+// A phone registered: the row of its id gets the address and time; without
+// one, a row with all four columns is appended (the caller adds the device to
+// the map as well, so row order still follows it).
+void recordRegistration(std::vector<DeviceRow>& rows, const DeviceRow& registered);
+
+// The phone at `address` left: that row's address and time are emptied.
+void recordDeviceLeft(std::vector<DeviceRow>& rows, std::string_view address);
+
 // What a click on a row edits: the row's id (lower-cased, leading spaces removed)
 // and its current display name lower-cased, which is also the input box's text.
 struct NicknameEdit {

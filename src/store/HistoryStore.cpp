@@ -255,19 +255,40 @@ bool HistoryStore::executeChangeStatements(const std::string& gbkSql) {
     return db_.execRowChanges(gbkSql, "tiaoma");
 }
 
-std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDay(const std::string& date,
-                                                                     int limit) {
-    // The date is bound, never pasted into the statement.
+std::optional<std::vector<BarcodeRecord>> HistoryStore::selectRecords(const std::string& where,
+                                                                      const std::string& value,
+                                                                      Order order, int limit) {
     SqliteCursor cursor =
-        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where Date=? limit " +
-                      std::to_string(limit),
-                  {date});
+        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where " + where +
+                      (order == Order::NewestFirst ? " order by id desc" : " order by id") +
+                      " limit " + std::to_string(limit),
+                  {value});
     if (!cursor.isValid()) return std::nullopt;
     std::vector<BarcodeRecord> records;
     while (cursor.step())
         records.push_back({cursor.columnInt64(0), cursor.columnText(1), cursor.columnText(2),
                            cursor.columnText(3), cursor.columnText(4), cursor.columnText(5)});
     return records;
+}
+
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDay(const std::string& date,
+                                                                     int limit) {
+    return selectRecords("Date=?", date, Order::OldestFirst, limit);
+}
+
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDevice(const std::string& deviceId,
+                                                                        int limit) {
+    return selectRecords("user=?", deviceId, Order::NewestFirst, limit);
+}
+
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsContaining(const std::string& part,
+                                                                          int limit, Order order) {
+    return selectRecords("tiaoma like '%' || ? || '%'", part, order, limit);
+}
+
+std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsWithRemark(const std::string& remark,
+                                                                          int limit) {
+    return selectRecords("beizhu=?", remark, Order::NewestFirst, limit);
 }
 
 int64_t HistoryStore::countRecords() {

@@ -16,6 +16,8 @@ namespace korvel::store {
 
 class HistoryStore {
 public:
+    enum class Order { OldestFirst, NewestFirst };
+
     explicit HistoryStore(SqliteDatabase& db, StoreUi* ui = nullptr);
 
     // <storageFolder>/data/content.db
@@ -49,6 +51,17 @@ public:
     // none when the query cannot run.
     std::optional<std::vector<BarcodeRecord>> recordsOfDay(const std::string& date, int limit);
 
+    // The device's records, newest first, at most `limit`.
+    std::optional<std::vector<BarcodeRecord>> recordsOfDevice(const std::string& deviceId,
+                                                              int limit);
+    // Records whose barcode contains `part`, at most `limit`. `part` is a LIKE
+    // pattern piece: "%" and "_" stay wildcards, A to Z match either case.
+    std::optional<std::vector<BarcodeRecord>> recordsContaining(const std::string& part, int limit,
+                                                                Order order);
+    // Records with exactly this remark, newest first, at most `limit`.
+    std::optional<std::vector<BarcodeRecord>> recordsWithRemark(const std::string& remark,
+                                                                int limit);
+
     // Rows in tiaoma, or -1 when they cannot be counted.
     int64_t countRecords();
 
@@ -62,6 +75,11 @@ public:
     int64_t countRecords(const std::optional<std::string>& day);
 
 private:
+    // Every value is bound, never pasted into the statement; none when the
+    // statement cannot run (no database yet, for one).
+    std::optional<std::vector<BarcodeRecord>> selectRecords(const std::string& where,
+                                                            const std::string& value, Order order,
+                                                            int limit);
     void reportBatchFailure(const std::string& gbkError);
 
     SqliteDatabase& db_;

@@ -80,6 +80,11 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
 // journal file per write. Where the log cannot be had (another program holds
 // the file in rollback mode, the folder refuses the log files) the rollback
 // journal stays, fully synchronous, and the reason is kept for the caller.
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds wait) {
+    auto guard = lock();
+    if (db_) sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+}
+
 void SqliteDatabase::useCrashSafeJournal() {
     journalFallback_.clear();
     std::string mode;

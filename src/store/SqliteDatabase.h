@@ -40,6 +40,9 @@ public:
     bool open(const std::string& path, const std::string& key, bool create);
     bool close();
     bool isOpen() const;
+    // How long a statement waits for another connection's lock before it fails
+    // with "database is locked" (none by default); for readers beside a writer.
+    void setBusyTimeout(std::chrono::milliseconds wait);
     // True while the open file runs with its write-ahead log.
     bool usesWriteAheadLog() const;
     // Why the last open kept the rollback journal (GBK); empty when it did not.

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ inline int freePort() {
 }
 
 struct ShownBox {
-    QString kind;  // "message", "okCancel", "yesNo", "close"
+    QString kind;  // "message", "okCancel", "yesNo", "close", "input" (text: the initial one)
     QString title;
     QString text;
     app::BoxIcon icon = app::BoxIcon::NoIcon;
@@ -68,7 +69,17 @@ public:
         boxes.push_back({"close", {}, {}, app::BoxIcon::NoIcon});
         return next();
     }
+    std::optional<QString> textInput(const QString& title, const QString& initial) override {
+        boxes.push_back({"input", title, initial, app::BoxIcon::NoIcon});
+        if (inputs.empty()) return std::nullopt;
+        std::optional<QString> typed = inputs.front();
+        inputs.pop_front();
+        return typed;
+    }
     void openUrl(const QString& url) override { urls.push_back(url); }
+
+    // Answers of input boxes in order; none: Cancel (also when the queue is empty).
+    std::deque<std::optional<QString>> inputs;
 
     std::deque<bool> answers;
     std::vector<ShownBox> boxes;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "settings/IniFile.h"
@@ -80,6 +81,86 @@ TEST(GuiOnX11, PhoneBarcodesAreStoredAndTypedIntoTheFocusedField) {
         stored.push_back(rows.columnText(0) + " " + text::gbkToUtf8(rows.columnText(1)));
     rows.finalize();
     EXPECT_EQ(stored, (std::vector<std::string>{"phone01 6901234567892", "phone01 条码试验"}));
+}
+
+// "只接受已知设备": a phone outside the device-name map is stored but not typed
+// until the user answers the window's question with 是; the answer is kept.
+TEST(GuiOnX11, OnlyKnownPhonesTypeAndAllowingOneIsKept) {
+    XSession session;
+    ASSERT_TRUE(session.ok()) << "Xvfb or openbox did not start";
+    const std::filesystem::path folder = testing::tempFolder();
+    const std::filesystem::path storage = folder / "store";
+    auto set = [&](const char* section, const char* key, const char* value) {
+        ASSERT_TRUE(settings::writeIniString(storage / "config.ini", text::utf8ToGbk(section),
+                                             text::utf8ToGbk(key), text::utf8ToGbk(value)));
+    };
+    set("同步条码", "同步条码", "真");
+    set("同步条码", "模拟回车", "真");
+    set("连接", "只接受已知设备", "真");
+
+    const int port = korvel::testsupport::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> env = session.env();
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("KORVEL_INSTANCE_NAME=korvel-x11-known-" + std::to_string(::getpid()));
+    auto startProgram = [&](const char* readyName) {
+        const std::string ready = (folder / readyName).string();
+        std::vector<std::string> e = env;
+        e.push_back("KORVEL_READY_FILE=" + ready);
+        auto program = std::make_unique<ChildProcess>(
+            std::vector<std::string>{KORVEL_BIN, "--storage", storage.string(), "--port",
+                                     std::to_string(port), "--service-url", "http://127.0.0.1:9"},
+            e);
+        for (int i = 0; i < 300 && !std::filesystem::exists(ready); ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(std::filesystem::exists(ready));
+        return program;
+    };
+    auto program = startProgram("ready1");
+
+    Sink sink(session, (folder / "typed.txt").string(), "sink");
+    ASSERT_NE(sink.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), sink.window()));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(sink.window()));
+    const std::string focusSink = std::string("xdotool windowactivate --sync ") + id;
+    ASSERT_EQ(session.run(focusSink), 0);
+
+    auto phoneSends = [&](const char* name, const std::string& commands) {
+        const std::string script = (folder / name).string();
+        std::ofstream(script) << commands;
+        ChildProcess phone({KORVEL_PHONE_BIN, "--port", std::to_string(port), "--device",
+                            "stranger", "script", script});
+        std::vector<std::string> replies;
+        while (auto line = phone.readLine(10s)) replies.push_back(*line);
+        return replies;
+    };
+    EXPECT_EQ(phoneSends("p1.txt", "register stranger 62\nadd 111\n"),
+              (std::vector<std::string>{"loginin", "success"}));
+    // The question: answered 是 (its mnemonic Y), then the field gets the focus back.
+    ASSERT_EQ(session.run("timeout 20 xdotool search --sync --name '^提示$' windowactivate --sync "
+                          "%1 key y"),
+              0);
+    ASSERT_EQ(session.run(focusSink), 0);
+    EXPECT_EQ(phoneSends("p2.txt", "add 222\n"), (std::vector<std::string>{"success"}));
+    EXPECT_EQ(sink.waitLines(1, 20), (std::vector<std::string>{"222"})) << "111 was not typed";
+
+    program.reset();  // the answer was stored: after a restart the phone types at once
+    program = startProgram("ready2");
+    ASSERT_EQ(session.run(focusSink), 0);
+    EXPECT_EQ(phoneSends("p3.txt", "register stranger 62\nadd 333\n"),
+              (std::vector<std::string>{"loginin", "success"}));
+    EXPECT_EQ(sink.waitLines(2, 20), (std::vector<std::string>{"222", "333"}));
+    EXPECT_NE(session.run("timeout 2 xdotool search --sync --name '^提示$'"), 0)
+        << "no question the second time";
+
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor rows = db.query("select tiaoma from tiaoma order by id");
+    std::vector<std::string> stored;
+    while (rows.step()) stored.push_back(rows.columnText(0));
+    rows.finalize();
+    EXPECT_EQ(stored, (std::vector<std::string>{"111", "222", "333"}));
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         r.exitCode = code.value_or(-1);
     }
     r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return r;

@@ -23,6 +23,7 @@ std::string readFile(const std::filesystem::path& file);
 struct RunResult {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      int timeoutMs);

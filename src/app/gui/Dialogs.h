@@ -2,6 +2,7 @@
 // Every message box and browser hand-off of the window goes through this seam, so
 // tests can answer the boxes and see the addresses without a screen or a browser.
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +21,9 @@ public:
     virtual bool yesNo(const QString& title, const QString& text, BoxIcon icon) = 0;
     // The close confirmation: true for "确认退出", false for "最小化" or a closed box.
     virtual bool confirmClose() = 0;
+    // A one-line input box without a prompt, holding `initial`; the text on OK,
+    // none on Cancel or a closed box.
+    virtual std::optional<QString> textInput(const QString& title, const QString& initial) = 0;
     // Opens a web address in the default browser.
     virtual void openUrl(const QString& url) = 0;
 };

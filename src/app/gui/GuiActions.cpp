@@ -84,7 +84,9 @@ void GuiShell::statusPressed(int x) {
         case StatusClick::ProgramPage:
             dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/index.html"));
             break;
-        case StatusClick::DeviceNames:  // the device-name window is not built yet
+        case StatusClick::DeviceNames:
+            openDeviceEditor();
+            break;
         case StatusClick::Nothing:
             break;
     }

@@ -18,7 +18,9 @@
 
 #include "app/gui/CodeView.h"
 #include "app/gui/DeliveryPanel.h"
+#include "app/gui/DeviceEditorWindow.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/HistoryPanel.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtExecutor.h"
 #include "app/gui/QtText.h"
@@ -27,7 +29,6 @@
 #include "app/gui/UpdateCheck.h"
 #include "platform/net/NetLoop.h"
 #include "platform/x11/DesktopDelivery.h"
-#include "receiver/DayView.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsState.h"
 
@@ -95,10 +96,13 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     };
     rc.openDelivery = openX11Delivery;
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
+    history_ = std::make_unique<HistoryPanel>(window_, dialogs_, *receiver_, *executor_,
+                                              [this](const QString& name) { writeSetting(name); });
     connectWindow();
 }
 
 GuiShell::~GuiShell() {
+    history_.reset();
     receiver_.reset();
     net_->stop();
 }
@@ -114,11 +118,6 @@ void GuiShell::connectWindow() {
             [this] { writeSetting(QStringLiteral("最小化至托盘")); });
     connect(&window_, &MainWindow::recordPanelToggled, this,
             [this] { writeSetting(QStringLiteral("显示右侧记录框")); });
-    if (QAction* a = window_.menuItem(QStringLiteral("实时搜索")))
-        connect(a, &QAction::triggered, this, [this] { writeSetting(QStringLiteral("实时搜索")); });
-    if (QAction* a = window_.menuItem(QStringLiteral("显示来源设备")))
-        connect(a, &QAction::triggered, this,
-                [this] { writeSetting(QStringLiteral("显示来源设备")); });
     if (QAction* a = window_.menuItem(QStringLiteral("只接受已知设备")))
         connect(a, &QAction::triggered, this,
                 [this] { writeSetting(QStringLiteral("只接受已知设备")); });
@@ -128,6 +127,7 @@ void GuiShell::connectWindow() {
     connect(&window_, &MainWindow::aboutWanted, this, &GuiShell::showAbout);
     connect(&window_, &MainWindow::codeClicked, this, &GuiShell::codeClicked);
     connect(&window_, &MainWindow::dayChosen, this, &GuiShell::showDay);
+    connect(&window_, &MainWindow::deviceNamesWanted, this, &GuiShell::openDeviceEditor);
     connect(window_.status(), &StatusStrip::pressedAt, this, &GuiShell::statusPressed);
     connect(&window_, &MainWindow::exitConfirmed, this, [this] {
         release();
@@ -328,16 +328,30 @@ void GuiShell::processEvents() {}
 
 // ---- day view ----------------------------------------------------------------------
 
-void GuiShell::showDay() {
-    const QDate day = window_.calendar()->selectedDate();
-    const std::string date = day.toString(QStringLiteral("yyyyMMdd")).toStdString();
-    const settings::SettingsState& state = receiver_->state();
-    const std::string text = receiver::queryDay(
-        receiver_->history(), date, state.showSourceDevice,
-        [&state](const std::string& user) { return state.deviceNames.displayName(user); });
-    QString shown = forDisplay(fromGbk(text));
-    if (shown.endsWith('\n')) shown.chop(1);  // appended lines follow without a gap
-    window_.historyBox()->setPlainText(shown);
+void GuiShell::showDay() { history_->showDay(); }
+
+// ---- device-name editor ----------------------------------------------------------
+
+DeviceEditorWindow& GuiShell::ensureDeviceEditor() {
+    if (!editor_)
+        editor_ = new DeviceEditorWindow(
+            *receiver_, dialogs_, [this] { showDay(); }, &window_);
+    return *editor_;
 }
+
+void GuiShell::openDeviceEditor() {
+    DeviceEditorWindow& editor = ensureDeviceEditor();
+    editor.show();
+    editor.raise();
+    editor.activateWindow();
+}
+
+void GuiShell::clientConnected(const std::string&) { ensureDeviceEditor(); }
+
+void GuiShell::deviceRegistered(const link::DeviceConnection& c) {
+    ensureDeviceEditor().deviceRegistered({c.address, c.deviceId, c.displayName, c.connectionTime});
+}
+
+void GuiShell::deviceLeft(const std::string& address) { ensureDeviceEditor().deviceLeft(address); }
 
 }  // namespace korvel::app

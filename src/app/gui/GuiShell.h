@@ -30,7 +30,9 @@ class DeviceRoster;
 namespace korvel::app {
 
 class CodeView;
+class DeviceEditorWindow;
 class Dialogs;
+class HistoryPanel;
 class MainWindow;
 class QtExecutor;
 
@@ -83,18 +85,26 @@ public:
     void statusPressed(int x);
     void codeClicked();
     void showDay();
+    // "定义来源代号": the device-name editor, created on first use.
+    void openDeviceEditor();
     void checkForUpdate();
     void exitBroadcast();
 
     settings::SettingsState& state();
     const link::DeviceRoster& roster() const;
     receiver::Receiver& receiver() { return *receiver_; }
+    HistoryPanel& historyPanel() { return *history_; }
+    // The device-name editor; null until a phone connected or the user opened it.
+    DeviceEditorWindow* deviceEditor() const { return editor_; }
 
     // receiver::ReceiverView
     void historyLine(const std::string& line) override;
     void connectionSummary(const std::string& text) override;
     void uploadProgress(const std::string& text) override;
     void rosterChanged() override;
+    void clientConnected(const std::string& address) override;
+    void deviceRegistered(const link::DeviceConnection& connection) override;
+    void deviceLeft(const std::string& address) override;
     void reloadDay() override;
     void clipboardText(const std::string& text) override;
     void message(const std::string& title, const std::string& text, receiver::Icon icon) override;
@@ -124,6 +134,7 @@ signals:
 
 private:
     void connectWindow();
+    DeviceEditorWindow& ensureDeviceEditor();
     void writeSetting(const QString& writeName);
 
     GuiConfig config_;
@@ -133,6 +144,8 @@ private:
     std::unique_ptr<QtExecutor> executor_;
     std::unique_ptr<platform::NetLoop> net_;
     std::unique_ptr<receiver::Receiver> receiver_;  // after the loop: goes first
+    std::unique_ptr<HistoryPanel> history_;         // uses the receiver: goes before it
+    DeviceEditorWindow* editor_ = nullptr;          // a child of the main window
 };
 
 }  // namespace korvel::app

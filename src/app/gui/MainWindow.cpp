@@ -12,7 +12,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 
+#include "app/gui/AddSearchBox.h"
 #include "app/gui/AppIcon.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/StatusStrip.h"
@@ -102,11 +106,12 @@ void MainWindow::buildMenus() {
     settings->addSeparator();
     item(settings, "显示来源设备", true);
     item(settings, "只接受已知设备", true);
-    item(settings, "定义来源代号");
+    QAction* names = item(settings, "定义来源代号");
     settings->addSeparator();
     QAction* help = item(settings, "帮助");
     connect(port, &QAction::triggered, this, &MainWindow::portChangeWanted);
     connect(help, &QAction::triggered, this, &MainWindow::helpWanted);
+    connect(names, &QAction::triggered, this, &MainWindow::deviceNamesWanted);
 
     QMenu* other = menuBar()->addMenu(QStringLiteral("其他功能"));
     item(other, "检测所给条码是否扫描");
@@ -171,6 +176,19 @@ void MainWindow::buildForm() {
     recordPanel_ = new QGroupBox(QStringLiteral("结果显示"), form);
     recordPanel_->setObjectName(QStringLiteral("分组框2"));
     recordPanel_->setGeometry(233, 0, 512, 376);
+    addSearch_ = new AddSearchBox(recordPanel_);
+    addSearch_->setObjectName(QStringLiteral("编辑框_添加搜索"));
+    addSearch_->setGeometry(10, 19, 366, 24);
+    auto button = [this](const char* name, const char* caption, QRect place) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), recordPanel_);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setGeometry(place);
+        b->setFocusPolicy(Qt::NoFocus);  // the box keeps what the user typed in focus
+        return b;
+    };
+    clear_ = button("按钮_清空", "清空", {387, 19, 32, 24});
+    search_ = button("按钮_搜索", "搜索", {428, 19, 32, 24});
+    add_ = button("按钮_添加", "添加", {470, 19, 32, 24});
     history_ = textBox(recordPanel_, "编辑框_历史", {10, 51, 494, 313});
     liveSearch_ = textBox(form, "编辑框_实时搜索", {243, 51, 494, 313});
     liveSearch_->hide();
@@ -221,10 +239,37 @@ void MainWindow::layOutRecordPanel(bool shown) {
         status_->setPartWidths(238, 0);
 }
 
-void MainWindow::appendHistoryLine(const QString& line) {
-    QString text = line;
+namespace {
+QString withoutLineEnd(QString text) {
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
-    history_->appendPlainText(text);
+    return text;
+}
+}  // namespace
+
+void MainWindow::appendHistoryLine(const QString& line) {
+    // Follows new lines only while the user looks at the end; someone reading
+    // further up keeps their place.
+    QScrollBar* bar = history_->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int kept = bar->value();
+    history_->appendPlainText(withoutLineEnd(line));
+    bar->setValue(atEnd ? bar->maximum() : kept);
+}
+
+void MainWindow::prependHistoryLine(const QString& line) {
+    QScrollBar* bar = history_->verticalScrollBar();
+    const int kept = bar->value();
+    QTextCursor cursor(history_->document());
+    cursor.movePosition(QTextCursor::Start);
+    const bool empty = history_->document()->isEmpty();
+    cursor.insertText(empty ? withoutLineEnd(line) : withoutLineEnd(line) + '\n');
+    // At the top the new line shows; elsewhere the view stays where it was.
+    bar->setValue(kept == 0 ? 0 : kept + 1);
+}
+
+void MainWindow::setHistoryText(const QString& text) {
+    history_->setPlainText(withoutLineEnd(text));
+    history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -12,10 +12,12 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QSystemTrayIcon;
 
 namespace korvel::app {
 
+class AddSearchBox;
 class DeliveryPanel;
 class Dialogs;
 class StatusStrip;
@@ -31,6 +33,10 @@ public:
     DeliveryPanel* deliveryPanel() const { return delivery_; }
     QPlainTextEdit* historyBox() const { return history_; }
     QPlainTextEdit* liveSearchBox() const { return liveSearch_; }
+    AddSearchBox* addSearchBox() const { return addSearch_; }
+    QPushButton* clearButton() const { return clear_; }
+    QPushButton* searchButton() const { return search_; }
+    QPushButton* addButton() const { return add_; }
     QListWidget* phoneList() const { return phones_; }
     QLabel* codePicture() const { return picture_; }
     QLabel* codePendingLabel() const { return pendingLabel_; }
@@ -61,8 +67,11 @@ public:
     // False when the desktop has no tray: hiding would lose the window for good.
     static bool trayAvailable();
 
-    // Appends one line to the history box (its line end is dropped).
+    // The history box: one line appended at the end or put in front (its line
+    // end dropped), or all of its text replaced (the view then shows the end).
     void appendHistoryLine(const QString& line);
+    void prependHistoryLine(const QString& line);
+    void setHistoryText(const QString& text);
 
 signals:
     // Menu "退出" answered Yes: release, broadcast "loginout", end with code 0.
@@ -77,6 +86,7 @@ signals:
     void dayChosen();
     void trayTickChanged();  // "最小化至托盘" flipped: store it
     void recordPanelToggled();
+    void deviceNamesWanted();  // "定义来源代号"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +107,10 @@ private:
     DeliveryPanel* delivery_ = nullptr;
     QPlainTextEdit* history_ = nullptr;
     QPlainTextEdit* liveSearch_ = nullptr;
+    AddSearchBox* addSearch_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QPushButton* add_ = nullptr;
     QPlainTextEdit* usage_ = nullptr;
     QListWidget* phones_ = nullptr;
     QLabel* picture_ = nullptr;

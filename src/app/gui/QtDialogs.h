@@ -12,6 +12,7 @@ public:
     bool okCancel(const QString& title, const QString& text, BoxIcon icon) override;
     bool yesNo(const QString& title, const QString& text, BoxIcon icon) override;
     bool confirmClose() override;
+    std::optional<QString> textInput(const QString& title, const QString& initial) override;
     void openUrl(const QString& url) override;
 
 private:
