@@ -9,7 +9,7 @@
 #include "app/cli/StoredHistory.h"
 #include "check/BarcodeList.h"
 #include "check/CheckGrid.h"
-#include "check/DayRecords.h"
+#include "receiver/HistoryQuery.h"
 #include "text/Gbk.h"
 
 namespace korvel::app {
@@ -76,8 +76,13 @@ int runCheckCommand(const std::vector<std::string>& args, const Options& options
     check::CheckGrid grid;
     check::ScannedSet set;
     check::pasteBarcodes(grid, set, nullptr, pasted);
-    if (!check::addDayToScannedSet(history.store, day, set))
-        return fail("the records of " + day + " cannot be read");
+    // The day query of the history view (at most its 1000 records, oldest
+    // first) fills the set, as it does while the window's tool is open.
+    receiver::HistoryCriteria criteria;
+    criteria.date = day;
+    const auto records = receiver::findHistory(history.store, criteria);
+    if (!records) return fail("the records of " + day + " cannot be read");
+    for (const store::BarcodeRecord& r : *records) set.add(r.tiaoma, r.time);
     check::refreshCheck(grid, set);
 
     std::string out;
