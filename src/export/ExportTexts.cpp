@@ -12,6 +12,7 @@ namespace korvel::exporting::texts {
 
 KORVEL_GBK_TEXT(allRecordsName, "PC端所有记录")
 KORVEL_GBK_TEXT(exported, "导出成功!")
+KORVEL_GBK_TEXT(exportFailedTitle, "导出失败")
 KORVEL_GBK_TEXT(exporting, "正在导出，请稍候......")
 KORVEL_GBK_TEXT(reminder, "提醒")
 KORVEL_GBK_TEXT(textFallbackNote,

@@ -140,14 +140,13 @@ ExportResult exportRecords(store::HistoryStore& store, const ExportRequest& requ
         return result;
     }
     result.workbookError = error;
-    result.fellBack = true;
     const std::filesystem::path fallback = textFallbackPath(request.file);
     error = writeReplacing(store, request.day, fallback, ExportFormat::Text, progress);
     if (!error.empty()) {
         result.error = error;
         return result;
     }
-    result.ok = true;
+    result.ok = result.fellBack = true;
     result.written = fallback;
     return result;
 }

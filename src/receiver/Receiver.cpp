@@ -78,6 +78,9 @@ public:
     void showNotice(const std::string& text) override {
         r_.toView([this, text] { r_.view_.notice(text); });
     }
+    // Inserts run on the receiver's thread, where the view lives.
+    bool scannedCheckVisible() override { return r_.view_.scannedCheckVisible(); }
+    void markScanned(const std::string& barcode) override { r_.view_.markScanned(barcode); }
     void processEvents() override {
         if (!r_.executor_.onThread()) return;
         r_.view_.processEvents();
@@ -92,6 +95,10 @@ public:
     void setUsageText(std::string_view text) override { r_.view_.usageText(std::string(text)); }
     void setUsageVisible(bool visible) override { r_.view_.usageVisible(visible); }
     void applyRecordPanel(bool shown) override { r_.view_.recordPanelShown(shown); }
+    void setCheckInstruction(std::string_view text) override {
+        r_.view_.checkInstruction(std::string(text));
+    }
+    void openCheckPanel() override { r_.view_.openCheckPanel(); }
 
     // announce::ConnectionCodeView (any thread). Always later, in call order:
     // a build holds its lock and never waits for the screen.

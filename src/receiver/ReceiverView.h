@@ -96,6 +96,14 @@ public:
 
     // Lets the front end handle its pending events in the middle of long work.
     virtual void processEvents() {}
+
+    // The scanned-check tool: whether its panel is open (asked on every stored
+    // record), a stored barcode to mark there, the instruction text read with
+    // the settings, and the panel opened at start-up because it was left open.
+    virtual bool scannedCheckVisible() { return false; }
+    virtual void markScanned(const std::string& barcode) { (void)barcode; }
+    virtual void checkInstruction(const std::string& text) { (void)text; }
+    virtual void openCheckPanel() {}
 };
 
 }  // namespace korvel::receiver

@@ -77,6 +77,15 @@ public:
         return typed;
     }
     void openUrl(const QString& url) override { urls.push_back(url); }
+    std::optional<SaveChoice> saveFile(const QString& folder, const QString& name,
+                                       const QStringList& filters) override {
+        saveDialogs.push_back({folder, name, filters});
+        if (saves.empty()) return std::nullopt;
+        std::optional<SaveChoice> chosen = saves.front();
+        saves.pop_front();
+        return chosen;
+    }
+    void openFile(const QString& file) override { openedFiles.push_back(file); }
 
     // Answers of input boxes in order; none: Cancel (also when the queue is empty).
     std::deque<std::optional<QString>> inputs;
@@ -85,6 +94,15 @@ public:
     std::vector<ShownBox> boxes;
     std::function<void(const ShownBox&)> whileMessageOpen;
     std::vector<QString> urls;
+    // Save dialogs as asked (folder, name, filters) and answered from `saves`
+    // (none, also when the queue is empty: Cancel); files opened afterwards.
+    struct SaveDialog {
+        QString folder, name;
+        QStringList filters;
+    };
+    std::vector<SaveDialog> saveDialogs;
+    std::deque<std::optional<SaveChoice>> saves;
+    std::vector<QString> openedFiles;
 
 private:
     bool next() {

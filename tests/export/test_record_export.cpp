@@ -138,6 +138,7 @@ TEST_F(RecordExportTest, AnUnwritableFolderFailsWithItsNameAndLeavesNothing) {
         const ExportResult r =
             exportRecords(store, {std::nullopt, file, ExportFormat::Workbook, fallback});
         EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.fellBack);  // nothing was written, in no layout
         EXPECT_NE(r.error.find("missing-folder"), std::string::npos) << r.error;
     }
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "app/gui/CheckTool.h"
 #include "app/gui/CodeView.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/DeviceEditorWindow.h"
@@ -98,10 +99,20 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
     history_ = std::make_unique<HistoryPanel>(window_, dialogs_, *receiver_, *executor_,
                                               [this](const QString& name) { writeSetting(name); });
+    CheckToolHooks hooks;
+    hooks.writeSetting = [this](const QString& name) { writeSetting(name); };
+    hooks.spreadsheetNoticeOnce = [this] { showSpreadsheetNoticeOnce(); };
+    hooks.exportFolder = [this] { return exportFolder(); };
+    hooks.serviceAddress = [this](const char* path) {
+        return serviceAddress(config_.serviceBase, path);
+    };
+    check_ = std::make_unique<CheckTool>(window_, dialogs_, *receiver_, *history_, config_.storage,
+                                         std::move(hooks));
     connectWindow();
 }
 
 GuiShell::~GuiShell() {
+    check_.reset();
     history_.reset();
     receiver_.reset();
     net_->stop();
@@ -128,6 +139,10 @@ void GuiShell::connectWindow() {
     connect(&window_, &MainWindow::codeClicked, this, &GuiShell::codeClicked);
     connect(&window_, &MainWindow::dayChosen, this, &GuiShell::showDay);
     connect(&window_, &MainWindow::deviceNamesWanted, this, &GuiShell::openDeviceEditor);
+    if (QAction* a = window_.menuItem(QStringLiteral("导出当日记录")))
+        connect(a, &QAction::triggered, this, [this] { exportRecords(false); });
+    if (QAction* a = window_.menuItem(QStringLiteral("导出全部记录")))
+        connect(a, &QAction::triggered, this, [this] { exportRecords(true); });
     connect(window_.status(), &StatusStrip::pressedAt, this, &GuiShell::statusPressed);
     connect(&window_, &MainWindow::exitConfirmed, this, [this] {
         release();
@@ -325,6 +340,19 @@ std::optional<input::DeliveryOptions> GuiShell::currentDeliveryOptions() {
 }
 
 void GuiShell::processEvents() {}
+
+// ---- scanned-check tool ------------------------------------------------------------
+
+bool GuiShell::scannedCheckVisible() { return check_ && check_->isOpen(); }
+void GuiShell::markScanned(const std::string& barcode) {
+    if (check_) check_->markScanned(barcode);
+}
+void GuiShell::checkInstruction(const std::string& text) {
+    if (check_) check_->setInstruction(fromGbk(text));
+}
+void GuiShell::openCheckPanel() {
+    if (check_) check_->openAtStart();
+}
 
 // ---- day view ----------------------------------------------------------------------
 

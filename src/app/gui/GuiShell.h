@@ -29,6 +29,7 @@ class DeviceRoster;
 
 namespace korvel::app {
 
+class CheckTool;
 class CodeView;
 class DeviceEditorWindow;
 class Dialogs;
@@ -54,6 +55,8 @@ struct GuiConfig {
         picture;
     // The port a port change starts its search from; unset: a random one from 110 to 119.
     std::function<int()> portChangeStart;
+    // Where export save dialogs start; empty: the documents folder.
+    QString exportFolder;
 };
 
 class GuiShell : public QObject, public receiver::ReceiverView {
@@ -89,11 +92,14 @@ public:
     void openDeviceEditor();
     void checkForUpdate();
     void exitBroadcast();
+    // "导出当日记录" (the calendar's day) or "导出全部记录".
+    void exportRecords(bool wholeHistory);
 
     settings::SettingsState& state();
     const link::DeviceRoster& roster() const;
     receiver::Receiver& receiver() { return *receiver_; }
     HistoryPanel& historyPanel() { return *history_; }
+    CheckTool& checkTool() { return *check_; }
     // The device-name editor; null until a phone connected or the user opened it.
     DeviceEditorWindow* deviceEditor() const { return editor_; }
 
@@ -127,6 +133,10 @@ public:
     void deliveryOptionsChanged(const input::DeliveryOptions& options) override;
     std::optional<input::DeliveryOptions> currentDeliveryOptions() override;
     void processEvents() override;
+    bool scannedCheckVisible() override;
+    void markScanned(const std::string& barcode) override;
+    void checkInstruction(const std::string& text) override;
+    void openCheckPanel() override;
 
 signals:
     // The server listens (or could not) and the first connection code is up.
@@ -136,6 +146,10 @@ private:
     void connectWindow();
     DeviceEditorWindow& ensureDeviceEditor();
     void writeSetting(const QString& writeName);
+    QString exportFolder() const;
+    // The notice that a workbook could not be written and text is used instead,
+    // once per run (the check tool's results export shares it).
+    void showSpreadsheetNoticeOnce();
 
     GuiConfig config_;
     MainWindow& window_;
@@ -145,7 +159,10 @@ private:
     std::unique_ptr<platform::NetLoop> net_;
     std::unique_ptr<receiver::Receiver> receiver_;  // after the loop: goes first
     std::unique_ptr<HistoryPanel> history_;         // uses the receiver: goes before it
+    std::unique_ptr<CheckTool> check_;              // uses the history panel: goes first
     DeviceEditorWindow* editor_ = nullptr;          // a child of the main window
+    bool spreadsheetNoticeShown_ = false;
+    bool exporting_ = false;
 };
 
 }  // namespace korvel::app

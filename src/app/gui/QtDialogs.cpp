@@ -1,10 +1,13 @@
 #include "app/gui/QtDialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/gui/QtText.h"
@@ -86,5 +89,38 @@ bool QtDialogs::confirmClose() {
 }
 
 void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+namespace {
+
+// "Excel 工作簿 (*.xlsx)" -> "xlsx"
+QString suffixOf(const QString& filter) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+}  // namespace
+
+std::optional<Dialogs::SaveChoice> QtDialogs::saveFile(const QString& folder, const QString& name,
+                                                       const QStringList& filters) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(folder);
+    dialog.selectFile(name);
+    // The suffix follows the chosen type, so the overwrite question asks about
+    // the file that will really be written.
+    if (!filters.isEmpty()) dialog.setDefaultSuffix(suffixOf(filters.first()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveChoice{dialog.selectedFiles().first(),
+                      std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())))};
+}
+
+void QtDialogs::openFile(const QString& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
 
 }  // namespace korvel::app

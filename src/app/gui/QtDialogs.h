@@ -1,5 +1,5 @@
 #pragma once
-// Dialogs shown with QMessageBox and QDesktopServices.
+// Dialogs shown with QMessageBox, QFileDialog and QDesktopServices.
 #include "app/gui/Dialogs.h"
 
 namespace korvel::app {
@@ -14,6 +14,9 @@ public:
     bool confirmClose() override;
     std::optional<QString> textInput(const QString& title, const QString& initial) override;
     void openUrl(const QString& url) override;
+    std::optional<SaveChoice> saveFile(const QString& folder, const QString& name,
+                                       const QStringList& filters) override;
+    void openFile(const QString& file) override;
 
 private:
     QWidget* parent_;

@@ -1,0 +1,205 @@
+// Record export and the scanned-check tool in the window, on a real receiver
+// and database; workbooks made and read back by openpyxl.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTime>
+#include <fstream>
+#include <iterator>
+
+#include "ShellFixture.h"
+#include "app/gui/AddSearchBox.h"
+#include "app/gui/CheckPanel.h"
+#include "app/gui/CheckTool.h"
+#include "app/gui/StatusStrip.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
+#include "support/Workbooks.h"
+
+using namespace korvel;
+
+namespace {
+
+QString utf8(const char* s) { return QString::fromUtf8(s); }
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportCheckWindowTest : public test::ShellTest {
+protected:
+    void SetUp() override {
+        test::ShellTest::SetUp();
+        out = std::filesystem::path(dir.path().toStdString()) / "out";
+        std::filesystem::create_directories(out);
+    }
+    void seed(const std::vector<std::array<std::string, 3>>& records) {  // date, time, code
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage));
+        for (const auto& r : records) {
+            std::string barcode = text::utf8ToGbk(r[2]);
+            ASSERT_TRUE(history.insertRecord(r[0], r[1], "p1", barcode, ""));
+        }
+    }
+    void start() {
+        startAndWait();
+        window->calendar()->setSelectedDate(QDate(2026, 12, 1));
+    }
+    void saveAs(const std::filesystem::path& file, int filter = 0) {
+        dialogs.saves.push_back(app::Dialogs::SaveChoice{QString::fromStdString(file), filter});
+    }
+    std::vector<QString> messages() const {
+        std::vector<QString> texts;
+        for (const auto& b : dialogs.boxes) texts.push_back(b.title + "|" + b.text);
+        return texts;
+    }
+    void trigger(const char* item) { window->menuItem(utf8(item))->trigger(); }
+    app::CheckTool& tool() { return shell->checkTool(); }
+    QStringList gridColumn(int column) {
+        QStringList values;
+        auto* grid = tool().panel().grid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            values << (grid->item(r, column) ? grid->item(r, column)->text() : QString());
+        return values;
+    }
+
+    std::filesystem::path out;
+};
+
+TEST_F(ExportCheckWindowTest, DayExportWritesTheWorkbookSaysSoAndOpensIt) {
+    seed({{"20261201", "08:00:00", "000123"},
+          {"20261202", "09:00:00", "other"},
+          {"20261201", "08:00:05", "123456789012345678"}});
+    start();
+    saveAs(out / "20261201.xlsx");
+    trigger("导出当日记录");
+
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.saveDialogs[0].name, "20261201");
+    EXPECT_EQ(dialogs.saveDialogs[0].filters,
+              QStringList({utf8("Excel 工作簿 (*.xlsx)"), utf8("CSV (*.csv)")}));
+    EXPECT_EQ(messages(), std::vector<QString>{utf8("|导出成功!")});
+    EXPECT_EQ(dialogs.openedFiles,
+              std::vector<QString>{QString::fromStdString(out / "20261201.xlsx")});
+    EXPECT_TRUE(window->isEnabled());
+    const auto sheets = testsupport::readXlsxWithOpenpyxl(out / "20261201.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 3u);
+    EXPECT_EQ(sheets[0].rows[1][3], (testsupport::ReadCell{"s", "@", "000123"}));
+    EXPECT_EQ(sheets[0].rows[2][3], (testsupport::ReadCell{"s", "@", "123456789012345678"}));
+
+    // All records as text: the other filter, the other default name.
+    saveAs(out / "all.csv", 1);
+    trigger("导出全部记录");
+    EXPECT_EQ(dialogs.saveDialogs[1].name, utf8("PC端所有记录"));
+    EXPECT_EQ(slurp(out / "all.csv"), text::utf8ToGbk("序号,日期,时间,条码\r\n") +
+                                          "1,20261201,08:00:00,=\"000123\"\r\n"
+                                          "2,20261202,09:00:00,=\"other\"\r\n"
+                                          "3,20261201,08:00:05,=\"123456789012345678\"\r\n");
+}
+
+TEST_F(ExportCheckWindowTest, CancelWritesNothingAndAFailedWriteIsShownNotReportedAsSuccess) {
+    seed({{"20261201", "08:00:00", "A"}});
+    start();
+    trigger("导出当日记录");  // no answer queued: Cancel
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(window->isEnabled());
+
+    saveAs(out / "missing" / "x.xlsx");
+    trigger("导出当日记录");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, utf8("导出失败"));
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("missing"));
+    EXPECT_TRUE(dialogs.openedFiles.empty());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {
+    const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+    seed({{today, "07:00:00", "A1"}, {today, "07:30:00", "A1"}});
+    start();
+    window->calendar()->setSelectedDate(QDate::currentDate());
+    trigger("检测所给条码是否扫描");
+    ASSERT_TRUE(tool().isOpen());
+    EXPECT_EQ(window->width(), 1105);
+    EXPECT_EQ(readConfig("定制功能", "检测条码扫描状态"), "开启");
+    EXPECT_EQ(tool().panel().grid()->rowCount(), 4);  // the designed grid
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("A1\r\nB2,x\r\n"));
+    tool().panel().pasteButton()->click();
+    EXPECT_TRUE(tool().panel().instruction()->isHidden());
+    EXPECT_EQ(gridColumn(0), QStringList({"1", "2"}));
+    EXPECT_EQ(gridColumn(2), QStringList({utf8("已扫"), utf8("未扫")}));
+    EXPECT_EQ(gridColumn(3), QStringList({"07:00:00", ""}));
+
+    // Another day: today's pairs stay in the set until the grid is initialised.
+    window->calendar()->setSelectedDate(QDate(2020, 1, 1));
+    tool().panel().refreshButton()->click();
+    EXPECT_EQ(gridColumn(2)[0], utf8("已扫"));
+
+    // A barcode stored while the tool is open turns its first row at once.
+    window->addSearchBox()->setFocus();
+    window->addSearchBox()->insert(QStringLiteral("B2"));
+    window->addButton()->click();
+    EXPECT_EQ(gridColumn(2)[1], utf8("已扫"));
+    EXPECT_FALSE(gridColumn(3)[1].isEmpty());
+
+    tool().panel().copyButton()->click();
+    const QStringList copied = QGuiApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[0], utf8("A1\t已扫\t07:00:00"));
+
+    const auto results = out / "results.xlsx";
+    saveAs(results);
+    tool().panel().exportButton()->click();
+    EXPECT_EQ(dialogs.saveDialogs.back().name, utf8("已扫状态导出20200101"));
+    const auto sheets = testsupport::readXlsxWithOpenpyxl(results);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 3u);
+    EXPECT_EQ(sheets[0].rows[0][2].value, "已扫状态");
+    EXPECT_EQ(sheets[0].rows[1][1].value, "A1");
+
+    trigger("检测所给条码是否扫描");
+    EXPECT_FALSE(tool().isOpen());
+    EXPECT_EQ(window->width(), 760);
+    EXPECT_EQ(readConfig("定制功能", "检测条码扫描状态"), "关闭");
+}
+
+TEST_F(ExportCheckWindowTest, DroppedWorkbooksFillTheGridAndOtherDropsAreRefused) {
+    start();
+    trigger("检测所给条码是否扫描");
+    const auto list = out / "LIST.XLSX";
+    testsupport::makeWorkbook(list, {{1, 2, 's', "条码"}, {2, 2, 's', "000123"}, {4, 2, 's', "B"}});
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+
+    emit tool().panel().grid()->filesDropped({QString::fromStdString(list)});
+    EXPECT_EQ(gridColumn(1), QStringList({"000123", "B"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");  // the clipboard is the user's
+
+    const QStringList refused[] = {{QString::fromStdString(list), QString::fromStdString(list)},
+                                   {QString::fromStdString(out / "list.txt")}};
+    for (const QStringList& drop : refused) {
+        dialogs.boxes.clear();
+        emit tool().panel().grid()->filesDropped(drop);
+        EXPECT_EQ(messages(), std::vector<QString>{utf8("提醒|仅支持拖入Excel格式文件")});
+        EXPECT_EQ(gridColumn(1), QStringList({"000123", "B"}));  // unchanged
+    }
+    std::ofstream(out / "broken.xlsx") << "not a workbook";
+    dialogs.boxes.clear();
+    emit tool().panel().grid()->filesDropped({QString::fromStdString(out / "broken.xlsx")});
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(utf8("打开文件失败")));
+    EXPECT_TRUE(dialogs.boxes[0].text.endsWith("http://service.test/pc/wps"));
+    EXPECT_EQ(gridColumn(1), QStringList({"000123", "B"}));
+}
+
+}  // namespace
