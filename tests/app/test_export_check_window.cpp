@@ -174,6 +174,18 @@ TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {
     EXPECT_EQ(readConfig("定制功能", "检测条码扫描状态"), "关闭");
 }
 
+TEST_F(ExportCheckWindowTest, TheToolLeftOpenComesBackAtStartWithItsInstruction) {
+    writeConfig("定制功能", "检测条码扫描状态", "开启");
+    start();
+    ASSERT_TRUE(tool().isOpen());
+    EXPECT_EQ(window->width(), 1105);
+    EXPECT_FALSE(tool().panel().instruction()->isHidden());
+    EXPECT_TRUE(tool().panel().instruction()->text().startsWith(utf8("导入数据")));
+    // The grid was initialised: the trace file in the storage folder says so.
+    EXPECT_EQ(slurp(storage / "日志.txt"),
+              text::utf8ToGbk("\r\n_定制_是否已扫功能_过程_初始化界面结束"));
+}
+
 TEST_F(ExportCheckWindowTest, DroppedWorkbooksFillTheGridAndOtherDropsAreRefused) {
     start();
     trigger("检测所给条码是否扫描");
