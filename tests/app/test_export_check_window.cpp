@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTime>
 #include <fstream>
 #include <iterator>
@@ -152,6 +153,14 @@ TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {
     window->addButton()->click();
     EXPECT_EQ(gridColumn(2)[1], utf8("已扫"));
     EXPECT_FALSE(gridColumn(3)[1].isEmpty());
+
+    // Enter moves down, and from the last row to the top of the next column.
+    auto* grid = tool().panel().grid();
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(1, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, 2));
 
     tool().panel().copyButton()->click();
     const QStringList copied = QGuiApplication::clipboard()->text().split("\r\n");
