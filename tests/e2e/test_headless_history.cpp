@@ -30,10 +30,9 @@ TEST(HeadlessHistory, ReadsWhileTheReceiverWrites) {
     HeadlessProcess korvel;
     ASSERT_TRUE(korvel.start()) << korvel.err();
     std::atomic<int> answered{0};
-    std::atomic<bool> stop{false};
     std::thread phoneThread([&] {
         TestPhone phone(korvel.port(), "Writer");
-        for (int i = 0; i < 900 && !stop; ++i) {
+        for (int i = 0; i < 900; ++i) {
             if (phone.data("W" + std::to_string(i), "add") != "success") break;
             ++answered;
         }
@@ -54,8 +53,8 @@ TEST(HeadlessHistory, ReadsWhileTheReceiverWrites) {
             ASSERT_TRUE(got[n].ends_with(", W" + std::to_string(n))) << got[n];
         }
     }
-    stop = true;
-    phoneThread.join();
+    phoneThread.join();  // the searches below need every add
+    ASSERT_EQ(answered, 900);
     EXPECT_GT(runs, 1);
 
     // The search button's order, names from the stored map, and usage errors.
