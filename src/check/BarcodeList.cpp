@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "check/IsolatedRead.h"
+
 namespace korvel::check {
 
 ListKind listKindOf(const std::filesystem::path& file) {
@@ -18,7 +20,7 @@ ListKind listKindOf(const std::filesystem::path& file) {
 BarcodeList readBarcodeList(const std::filesystem::path& file) {
     switch (listKindOf(file)) {
         case ListKind::Xls:
-            return readXlsList(file);
+            return readIsolated([&file] { return readXlsList(file); }, file.string());
         case ListKind::Xlsx:
             return readXlsxList(file);
         case ListKind::Other:
