@@ -4,6 +4,7 @@
 
 #include "qr/SymbolEncoder.h"
 #include "qr/TerminalRender.h"
+#include "text/ConsoleWrite.h"
 #include "text/Gbk.h"
 
 namespace korvel::announce {
@@ -54,8 +55,7 @@ void ConsoleCodeView::qrFailed(const qr::QrError& error) {
 
 void ConsoleCodeView::write(const std::string& utf8) {
     std::lock_guard lock(mutex_);
-    std::fwrite(utf8.data(), 1, utf8.size(), stream_);
-    std::fflush(stream_);
+    text::writeUtf8(stream_, utf8);
 }
 
 }  // namespace korvel::announce

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/Arguments.h"
+#ifdef KORVEL_WITH_SPREADSHEETS
 #include "app/cli/CheckCommand.h"
 #include "app/cli/ExportCommand.h"
+#endif
 #include "app/cli/HistoryCommand.h"
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
@@ -16,7 +19,7 @@
 using namespace korvel::app;
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = commandLineArguments(argc, argv);
     std::string command;
     if (!args.empty() &&
         (args[0] == "qr" || args[0] == "history" || args[0] == "export" || args[0] == "check")) {
@@ -34,8 +37,17 @@ int main(int argc, char** argv) {
     }
     if (command == "qr") return runQrCommand(options.rest, options);
     if (command == "history") return runHistoryCommand(options.rest, options);
+#ifdef KORVEL_WITH_SPREADSHEETS
     if (command == "export") return runExportCommand(options.rest, options);
     if (command == "check") return runCheckCommand(options.rest, options);
+#else
+    if (command == "export" || command == "check") {
+        // The workbook libraries (libxlsxwriter, freexl, minizip, expat) are not
+        // there for this platform; nothing is faked in their place.
+        std::fprintf(stderr, "korvel %s: not available in this build\n", command.c_str());
+        return 2;
+    }
+#endif
     if (!options.rest.empty()) {
         std::fprintf(stderr, "korvel: unknown argument '%s'\n\n%s", options.rest[0].c_str(),
                      usageText().c_str());

@@ -43,7 +43,7 @@ void LiveSearch::run() {
             pending_ = false;
         }
         if (!db.isOpen()) {
-            if (!db.open(databaseFile_.string(), {}, false)) continue;
+            if (!db.open(store::sqliteFileName(databaseFile_), {}, false)) continue;
             // A writer's checkpoint may hold the file for a moment.
             db.setBusyTimeout(std::chrono::milliseconds(2000));
             // A search reads the whole table: mapped pages spare a copy each.

@@ -154,7 +154,7 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(file.parent_path(), ec))
         std::filesystem::create_directories(file.parent_path(), ec);  // open reports a failure
-    if (!db_.isOpen() && !db_.open(file.string(), std::string(), true)) return false;
+    if (!db_.isOpen() && !db_.open(sqliteFileName(file), std::string(), true)) return false;
     // A larger page cache keeps the indexes of a long history in memory;
     // it changes nothing in the file.
     db_.exec(kCacheSize);

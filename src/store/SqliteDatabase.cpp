@@ -51,7 +51,9 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
         return false;
     }
     std::error_code ec;
-    const bool existed = std::filesystem::exists(path, ec);
+    // `path` is UTF-8, as SQLite takes it.
+    const bool existed =
+        std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 
     auto failOpen = [this](sqlite3* handle, int rc) {
         ownError_ = text::utf8ToGbk(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));

@@ -10,6 +10,7 @@
 // that holds it may call back in.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ struct sqlite3_stmt;
 namespace korvel::store {
 
 class StoreUi;
+
+// A file name as SQLite takes it on every system: UTF-8.
+inline std::string sqliteFileName(const std::filesystem::path& file) {
+    const std::u8string utf8 = file.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
 
 class SqliteDatabase {
 public:

@@ -1,7 +1,6 @@
 // The handler on a real history database in a temporary folder: what a phone
 // sends ends up in table tiaoma exactly once, and refused SQL changes nothing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "link/LinkHandler.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
+#include "support/TempFolder.h"
 #include "text/HalfWidth.h"
 
 using namespace korvel;
@@ -46,15 +46,10 @@ struct Midnight : LinkClock {
 class HandlerOnRealStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvel-link-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = temp.path();
         ASSERT_TRUE(history.openOrCreate(folder));
     }
-    void TearDown() override {
-        db.close();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { db.close(); }
     void send(const std::string& payload, const std::string& cmd,
               const std::string& progress = "") {
         std::string count = std::to_string(text::charCount(text::foldHalfWidth(payload)));
@@ -72,6 +67,7 @@ protected:
         return out;
     }
 
+    testsupport::TempFolder temp{"korvel-link-store"};
     std::filesystem::path folder;
     store::SqliteDatabase db;
     store::HistoryStore history{db};

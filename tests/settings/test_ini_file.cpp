@@ -161,6 +161,9 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndKeepsTheOldFile) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; tests/windows covers the read-only attribute";
+#endif
     using P = fs::perms;
     const std::string before = "[s]\r\nk=v\r\n";
     struct Case {
@@ -193,6 +196,9 @@ TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas) {
 }
 
 TEST_F(IniFileTest, ReadOnlyTargetOfASymbolicLinkIsLeftAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; tests/windows covers the read-only attribute";
+#endif
     const fs::path real = temp.path() / "real.ini";
     writeBytes(real, "[s]\nk=old\n");
     fs::permissions(real, fs::perms::owner_read);
@@ -203,6 +209,9 @@ TEST_F(IniFileTest, ReadOnlyTargetOfASymbolicLinkIsLeftAsItWas) {
 }
 
 TEST_F(IniFileTest, WriteThroughSymbolicLinkKeepsTheLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; tests/windows covers the read-only attribute";
+#endif
     const fs::path real = temp.path() / "real.ini";
     writeBytes(real, "[s]\nk=old\n");
     fs::create_symlink(real, file);

@@ -54,7 +54,7 @@ inline std::vector<std::vector<std::string>> rawRows(const std::filesystem::path
                                                      const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << "raw open failed: " << sqlite3_errmsg(db);
         sqlite3_close(db);
         return rows;

@@ -64,7 +64,7 @@ TEST(HistoryStoreOpen, AJournalFallbackIsToldOnce) {
         ASSERT_TRUE(db.exec("PRAGMA journal_mode = DELETE"));
     }
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN; select count(*) from tiaoma;", nullptr, nullptr, nullptr),
               SQLITE_OK);
     SqliteDatabase db;

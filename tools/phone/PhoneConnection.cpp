@@ -1,17 +1,8 @@
 #include "phone/PhoneConnection.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+
+#include "phone/Socket.h"
 
 namespace korvel::phone {
 namespace {
@@ -27,13 +18,17 @@ int remainingMs(std::chrono::steady_clock::time_point deadline) {
 PhoneConnection::~PhoneConnection() { close(); }
 
 void PhoneConnection::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    sock::closeSocket(fd_);
+    fd_ = sock::kNoSocket;
 }
 
 bool PhoneConnection::open(const std::string& host, int port, int timeoutMs,
                            const std::string& source) {
     close();
+    if (!sock::startup()) {
+        error_ = "no socket library";
+        return false;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -42,62 +37,62 @@ bool PhoneConnection::open(const std::string& host, int port, int timeoutMs,
         error_ = "cannot resolve " + host;
         return false;
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd >= 0 && !source.empty()) {
+    const sock::Handle fd = sock::openTcp(true);
+    if (fd != sock::kNoSocket && !source.empty()) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
         if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
             ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
             error_ = "cannot use source address " + source;
-            ::close(fd);
+            sock::closeSocket(fd);
             freeaddrinfo(found);
             return false;
         }
     }
-    int rc = fd < 0 ? -1 : ::connect(fd, found->ai_addr, found->ai_addrlen);
-    freeaddrinfo(found);
-    if (fd < 0) {
-        error_ = std::strerror(errno);
+    if (fd == sock::kNoSocket) {
+        error_ = sock::errorText(sock::lastError());
+        freeaddrinfo(found);
         return false;
     }
-    if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        rc = ::poll(&p, 1, timeoutMs) == 1 ? 0 : -1;
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (rc == 0 && (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)) rc = -1;
-        if (rc != 0) errno = err ? err : ETIMEDOUT;
+    int rc = ::connect(fd, found->ai_addr, static_cast<int>(found->ai_addrlen));
+    int err = rc == 0 ? 0 : sock::lastError();
+    freeaddrinfo(found);
+    if (rc != 0 && sock::inProgress(err)) {
+        const int ready = sock::waitReady(fd, true, timeoutMs);
+        err = ready == 1   ? sock::pendingError(fd)
+              : ready == 0 ? sock::timedOutCode()
+                           : sock::lastError();
+        rc = err == 0 ? 0 : -1;
     }
     if (rc != 0) {
         error_ =
-            "cannot connect to " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(fd);
+            "cannot connect to " + host + ":" + std::to_string(port) + ": " + sock::errorText(err);
+        sock::closeSocket(fd);
         return false;
     }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sock::setNoDelay(fd);
     fd_ = fd;
     return true;
 }
 
 bool PhoneConnection::sendBytes(const std::string& bytes) {
-    if (fd_ < 0) return false;
+    if (fd_ == sock::kNoSocket) return false;
     size_t done = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (done < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const long n = sock::sendSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, remainingMs(deadline)) == 1) continue;
+        const int err = sock::lastError();
+        if (n < 0 && sock::wouldBlock(err)) {
+            if (sock::waitReady(fd_, true, remainingMs(deadline)) == 1) continue;
             error_ = "send timed out";
             return false;
         }
-        if (n < 0 && errno == EINTR) continue;
-        error_ = std::string("send failed: ") + std::strerror(errno);
+        if (n < 0 && sock::interrupted(err)) continue;
+        error_ = "send failed: " + sock::errorText(err);
         return false;
     }
     return true;
@@ -105,7 +100,7 @@ bool PhoneConnection::sendBytes(const std::string& bytes) {
 
 Received PhoneConnection::receive(int timeoutMs, size_t expectBytes) {
     Received r;
-    if (fd_ < 0) {
+    if (fd_ == sock::kNoSocket) {
         r.kind = Received::Closed;
         return r;
     }
@@ -116,12 +111,12 @@ Received PhoneConnection::receive(int timeoutMs, size_t expectBytes) {
         int wait = r.bytes.empty() ? remainingMs(deadline)
                                    : (expectBytes > r.bytes.size() ? remainingMs(deadline) : 20);
         if (!r.bytes.empty() && expectBytes > 0 && r.bytes.size() >= expectBytes) break;
-        pollfd p{fd_, POLLIN, 0};
-        int ready = ::poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR) continue;
+        const int ready = sock::waitReady(fd_, false, wait);
+        if (ready < 0 && sock::interrupted(sock::lastError())) continue;
         if (ready <= 0) break;
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        const long n = sock::recvSome(fd_, buf, sizeof buf);
+        if (n < 0 && (sock::wouldBlock(sock::lastError()) || sock::interrupted(sock::lastError())))
+            continue;
         if (n <= 0) {
             if (r.bytes.empty()) r.kind = Received::Closed;
             close();
@@ -134,16 +129,16 @@ Received PhoneConnection::receive(int timeoutMs, size_t expectBytes) {
 }
 
 bool PhoneConnection::waitClosed(int timeoutMs) {
-    if (fd_ < 0) return true;
+    if (fd_ == sock::kNoSocket) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buf[4096];
     for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        int ready = ::poll(&p, 1, remainingMs(deadline));
-        if (ready < 0 && errno == EINTR) continue;
+        const int ready = sock::waitReady(fd_, false, remainingMs(deadline));
+        if (ready < 0 && sock::interrupted(sock::lastError())) continue;
         if (ready <= 0) return false;
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        const long n = sock::recvSome(fd_, buf, sizeof buf);
+        if (n < 0 && (sock::wouldBlock(sock::lastError()) || sock::interrupted(sock::lastError())))
+            continue;
         if (n <= 0) {
             close();
             return true;

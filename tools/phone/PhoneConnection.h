@@ -1,6 +1,7 @@
 #pragma once
 // One phone's TCP connection to the receiver, on plain blocking sockets with
 // every wait bounded.
+#include <cstdint>
 #include <string>
 
 namespace korvel::phone {
@@ -22,7 +23,7 @@ public:
     // false with error() set.
     bool open(const std::string& host, int port, int timeoutMs, const std::string& source = {});
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ != -1; }
 
     // Writes all bytes (as one write where the kernel allows); false on error.
     bool sendBytes(const std::string& bytes);
@@ -36,7 +37,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a socket of phone/Socket.h
     std::string error_;
 };
 

@@ -1,11 +1,8 @@
 #include "phone/PhoneLoad.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#ifdef __linux__
 #include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +16,7 @@
 #include "link/LinkCodec.h"
 #include "phone/PhoneConnection.h"
 #include "phone/PhonePackets.h"
+#include "phone/Socket.h"
 
 namespace korvel::phone {
 namespace {
@@ -130,35 +128,40 @@ LoadResult runLoad(const LoadOptions& o) {
 
 EchoResult measureEchoFloor(int rounds, size_t bytes, int serverCpu) {
     EchoResult result;
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sock::Handle listener = sock::openTcp(false);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (listener == sock::kNoSocket ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listener, 1) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (listener >= 0) ::close(listener);
+        sock::closeSocket(listener);
         return result;
     }
     std::thread server([listener, serverCpu] {
+#ifdef __linux__
         if (serverCpu >= 0) {
             cpu_set_t set;
             CPU_ZERO(&set);
             CPU_SET(serverCpu, &set);
             sched_setaffinity(0, sizeof set, &set);
         }
-        int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0) return;
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+#else
+        (void)serverCpu;
+#endif
+        // INVALID_SOCKET and -1 both become kNoSocket.
+        const auto fd = static_cast<sock::Handle>(::accept(listener, nullptr, nullptr));
+        if (fd == sock::kNoSocket) return;
+        sock::setNoDelay(fd);
         char buf[65536];
         for (;;) {
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            const long n = sock::recvSome(fd, buf, sizeof buf);
             if (n <= 0) break;
-            if (::send(fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+            if (sock::sendSome(fd, buf, static_cast<size_t>(n)) != n) break;
         }
-        ::close(fd);
+        sock::closeSocket(fd);
     });
     {
         PhoneConnection c;
@@ -184,8 +187,8 @@ EchoResult measureEchoFloor(int rounds, size_t bytes, int serverCpu) {
             result.p99Us = percentile(rtt, 0.99);
         }
     }
-    ::shutdown(listener, SHUT_RDWR);
-    ::close(listener);
+    sock::shutdownBoth(listener);
+    sock::closeSocket(listener);
     server.join();
     return result;
 }

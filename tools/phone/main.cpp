@@ -49,6 +49,7 @@ const char* kUsage =
     "  random N [SEED]             N random bytes\n"
     "  repeat N TEXT               TEXT repeated to N bytes, sent as it is\n"
     "  wait-close [MS]             prints (closed) or (open)\n"
+    "  receive [MS]                prints what the receiver sends unasked (loginout, ...)\n"
     "  sleep MS | timeout MS | reconnect\n"
     "  script FILE                 commands from FILE (- for standard input), one a line,\n"
     "                              words split at blanks, \"double quotes\" group words\n"
@@ -257,6 +258,9 @@ int runCommand(Session& s, std::vector<std::string> a) {
         printLine(s.conn.waitClosed(a.size() >= 2 ? static_cast<int>(toLong(a[1])) : s.timeoutMs)
                       ? "(closed)"
                       : "(open)");
+    } else if (cmd == "receive") {
+        if (!s.ensureOpen()) return 1;
+        printReply(s.conn.receive(a.size() >= 2 ? static_cast<int>(toLong(a[1])) : s.timeoutMs));
     } else if (cmd == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(toLong(arg(1))));
     } else if (cmd == "timeout") {

@@ -95,7 +95,8 @@ int runHistoryCommand(const std::vector<std::string>& args, const Options& optio
     const std::filesystem::path file = store::HistoryStore::databasePath(storage);
     std::error_code ec;
     // A missing database is not created: the query then cannot run ("空").
-    if (std::filesystem::is_regular_file(file, ec) && db.open(file.string(), {}, false)) {
+    if (std::filesystem::is_regular_file(file, ec) &&
+        db.open(store::sqliteFileName(file), {}, false)) {
         db.setBusyTimeout(std::chrono::seconds(5));  // a running receiver may be checkpointing
         db.exec("PRAGMA mmap_size = 268435456");     // a search reads the whole table
     }

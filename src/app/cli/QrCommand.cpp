@@ -1,17 +1,15 @@
 #include "app/cli/QrCommand.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "announce/CurrentCode.h"
 #include "announce/ServiceAddress.h"
+#include "app/cli/PortProbe.h"
 #include "link/PortChoice.h"
 #include "platform/folders/StorageFolder.h"
 #include "qr/QrPicture.h"
@@ -104,19 +102,7 @@ int reportQrError(const qr::QrError& e) {
 // finds it (one-digit → 111, no privilege → +10000, taken → next). A port that is
 // taken by the running receiver itself is the answer, so "in use" counts as found.
 int listeningPortFor(int wanted) {
-    const link::PortChoice choice = link::choosePort(wanted, [](int port) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0) return link::BindOutcome::Failed;
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        const int r = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        const int err = errno;
-        ::close(fd);
-        if (r == 0 || err == EADDRINUSE) return link::BindOutcome::Bound;
-        return err == EACCES ? link::BindOutcome::NeedsPrivilege : link::BindOutcome::Failed;
-    });
+    const link::PortChoice choice = link::choosePort(wanted, probeBind);
     return choice.bound ? choice.port : wanted;
 }
 
@@ -168,7 +154,8 @@ int runQrCommand(const std::vector<std::string>& args, const Options& options) {
 
     auto picture = qr::createQrPicture(gbk, level, a.width, a.height, 0xFFFFFF, 0x000000);
     if (!picture) return reportQrError(picture.error());
-    std::ofstream file(a.out, std::ios::binary | std::ios::trunc);
+    std::ofstream file(std::filesystem::path(std::u8string(a.out.begin(), a.out.end())),
+                       std::ios::binary | std::ios::trunc);
     if (file)
         file.write(reinterpret_cast<const char*>(picture.value().data()),
                    static_cast<std::streamsize>(picture.value().size()));

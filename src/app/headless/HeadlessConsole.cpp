@@ -1,5 +1,6 @@
 #include "app/headless/HeadlessConsole.h"
 
+#include "text/ConsoleWrite.h"
 #include "text/Gbk.h"
 
 namespace korvel::app {
@@ -25,8 +26,7 @@ std::string oneLine(const std::string& utf8) {
 
 void HeadlessConsole::report(const std::string& utf8Prefix, const std::string& gbkText) {
     std::string line = utf8Prefix + oneLine(text::gbkToUtf8(gbkText)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), err_);
-    std::fflush(err_);
+    text::writeUtf8(err_, line);
 }
 
 void HeadlessConsole::historyLine(const std::string& line) {
@@ -34,8 +34,7 @@ void HeadlessConsole::historyLine(const std::string& line) {
     // The history box line ends with CR LF; here it is one plain line.
     while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
     utf8 = oneLine(utf8) + "\n";
-    std::fwrite(utf8.data(), 1, utf8.size(), out_);
-    std::fflush(out_);
+    text::writeUtf8(out_, utf8);
 }
 
 HeadlessConsole::HeadlessConsole(std::FILE* out, std::FILE* err, std::function<void(int)> end)

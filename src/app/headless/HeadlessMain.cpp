@@ -1,6 +1,8 @@
 #include "app/headless/HeadlessMain.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
@@ -14,7 +16,12 @@
 #include "http/HttpFetch.h"
 #include "platform/folders/StorageFolder.h"
 #include "platform/net/NetLoop.h"
+#ifdef _WIN32
+#include "platform/win32/ConsoleStop.h"
+#include "platform/win32/DesktopDelivery.h"
+#else
 #include "platform/x11/DesktopDelivery.h"
+#endif
 #include "receiver/Receiver.h"
 #include "text/Gbk.h"
 
@@ -38,8 +45,13 @@ private:
 // Typing on the desktop's display, when there is one.
 receiver::DeliveryHandle openDelivery() {
     receiver::DeliveryHandle handle;
+#ifdef _WIN32
+    auto desktop =
+        std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(&handle.error));
+#else
     auto desktop = std::shared_ptr<platform::DesktopDelivery>(
         platform::openDesktopDelivery(nullptr, &handle.error));
+#endif
     if (!desktop) return handle;
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
     handle.ownClipboard = true;
@@ -49,6 +61,7 @@ receiver::DeliveryHandle openDelivery() {
 }  // namespace
 
 int runHeadless(const Options& options) {
+#ifndef _WIN32
     // Every phone is a socket: the soft limit on open files (often 1,024) must
     // not turn phones away while the system allows more.
     rlimit files{};
@@ -56,6 +69,7 @@ int runHeadless(const Options& options) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
+#endif
     platform::NetLoop loop;
     LoopExecutor executor(loop);
     int exitCode = 0;
@@ -87,6 +101,15 @@ int runHeadless(const Options& options) {
         if (ec || ending) return;
         receiver.exitBroadcast([&] { end(0); });
     });
+#ifdef _WIN32
+    // Ctrl+C, Ctrl+Break and closing the console: the same end as SIGTERM.
+    platform::ConsoleStop consoleStop([&] {
+        asio::post(loop.io(), [&] {
+            if (ending) return;
+            receiver.exitBroadcast([&] { end(0); });
+        });
+    });
+#endif
 
     receiver.start();
     loop.runHere();
@@ -94,6 +117,9 @@ int runHeadless(const Options& options) {
     receiver.release();
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef _WIN32
+    consoleStop.finished();
+#endif
     if (!receiver.startupThreadsDone()) {
         // A start-up thread still waits on the network (the public address);
         // nothing of it is needed now. Put the keyboard back in order and end.

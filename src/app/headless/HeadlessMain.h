@@ -4,7 +4,8 @@
 // It reads config.ini of the storage folder (link key, port, "显示来源设备"),
 // opens <storage>/data/content.db, listens on every IPv4 address (--port N
 // overrides the stored port for this run) and serves phones until SIGINT or
-// SIGTERM, which sends "loginout" to every rostered phone and exits with 0.
+// SIGTERM (on Windows: Ctrl+C, Ctrl+Break or the console closed), which sends
+// "loginout" to every rostered phone and exits with 0.
 //
 // Standard output: one UTF-8 history line per stored or deleted barcode, e.g.
 //   20261212, 10:15:30, phone1, 6901234567890

@@ -1,11 +1,11 @@
-#include "text/Gbk.h"
-
 #include <iconv.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include "text/Gbk.h"
 
 namespace korvel::text {
 namespace {

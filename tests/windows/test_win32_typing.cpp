@@ -1,0 +1,141 @@
+// korvel.exe with delivery on types what a phone sends into a real EDIT
+// control of another process: normal delivery pastes with keybd_event
+// Ctrl+V, enhanced delivery posts WM_CHAR messages to the window picked with
+// the Home key, each followed by the trailing key (Down). The messages that
+// arrive are compared with what the recording backend predicts.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "input/KeystrokeDelivery.h"
+#include "link/LinkCodec.h"
+#include "phone/PhoneConnection.h"
+#include "phone/PhonePackets.h"
+#include "settings/LinkKey.h"
+#include "support/input/EventLog.h"
+#include "support/input/RecordingKeyboard.h"
+#include "text/Gbk.h"
+#include "windows/KorvelProcess.h"
+#include "windows/TestWindow.h"
+
+using namespace std::chrono_literals;
+using korvel::input::PostedMessage;
+using korvel::wintest::describe;
+using korvel::wintest::KorvelProcess;
+using korvel::wintest::TestWindow;
+
+namespace {
+
+std::string gbk(const char* utf8) { return korvel::text::utf8ToGbk(utf8); }
+
+// The EDIT's text as UTF-8, for failure messages.
+std::string shown(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, &c, 1, nullptr, 0, nullptr, nullptr);
+        std::string one(static_cast<size_t>(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, &c, 1, one.data(), n, nullptr, nullptr);
+        out += one;
+    }
+    return "text: \"" + out + "\"\n";
+}
+
+// Delivery on, trailing key on and set to Down (40, list index 3): in a
+// single-line EDIT it moves the caret right, so at the end it changes nothing
+// (Up would move it left, and the next paste would land before the last character).
+std::string typingConfig() {
+    return gbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=40|3\r\n");
+}
+
+class Phone {
+public:
+    explicit Phone(int port) { connection_.open("127.0.0.1", port, 5000); }
+    std::string send(const std::string& gbkText) {
+        const std::string key(korvel::settings::kDefaultLinkKey);
+        if (!connection_.sendBytes(korvel::link::encodePacket(gbkText, key))) return "(closed)";
+        const auto r = connection_.receive(10000);
+        return r.kind == korvel::phone::Received::Data ? korvel::text::gbkToUtf8(r.bytes)
+                                                       : "(no reply)";
+    }
+    std::string add(const std::string& utf8) {
+        const korvel::phone::PhoneIdentity who{
+            std::string(korvel::settings::kDefaultLinkKey), "winphone", {}};
+        return send(korvel::phone::dataText(who, utf8, "add", std::nullopt, std::nullopt));
+    }
+    std::string registration() { return send(korvel::phone::registrationText("winphone", 62)); }
+
+private:
+    korvel::phone::PhoneConnection connection_;
+};
+
+// (message, wParam) of the key messages: what keybd_event makes the target see.
+std::vector<std::pair<unsigned, unsigned>> keys(const std::vector<PostedMessage>& messages) {
+    std::vector<std::pair<unsigned, unsigned>> out;
+    for (const auto& m : messages)
+        if (m.message != WM_CHAR) out.emplace_back(m.message, m.wParam);
+    return out;
+}
+
+class TypingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.ok());
+        ASSERT_TRUE(korvel_.start(90s)) << korvel_.err();
+        phone_ = std::make_unique<Phone>(korvel_.port());
+        ASSERT_EQ(phone_->registration(), "loginin");
+    }
+    TestWindow window_;
+    KorvelProcess korvel_{typingConfig()};
+    std::unique_ptr<Phone> phone_;
+};
+
+TEST_F(TypingTest, NormalDeliveryPastesEachBarcodeIntoTheFocusedEdit) {
+    ASSERT_TRUE(window_.focus());
+    ASSERT_EQ(phone_->add("6901234567890"), "success");
+    ASSERT_TRUE(
+        window_.waitForText([](const std::wstring& t) { return t == L"6901234567890"; }, 10s))
+        << korvel_.err();
+    ASSERT_EQ(phone_->add("条码试A"), "success");
+    EXPECT_TRUE(window_.waitForText(
+        [](const std::wstring& t) { return t == L"6901234567890条码试A"; }, 10s))
+        << shown(window_.text()) << korvel_.err();
+    ASSERT_TRUE(window_.waitForMessages(14, 5s));
+    std::this_thread::sleep_for(300ms);  // nothing more may come
+    // Per barcode: Ctrl down, V down, Ctrl up, V up, then Down down and up.
+    const std::vector<std::pair<unsigned, unsigned>> one{{WM_KEYDOWN, 17}, {WM_KEYDOWN, 86},
+                                                         {WM_KEYUP, 17},   {WM_KEYUP, 86},
+                                                         {WM_KEYDOWN, 40}, {WM_KEYUP, 40}};
+    auto both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(keys(window_.received()), both);
+}
+
+TEST_F(TypingTest, EnhancedDeliveryPostsThePredictedCharactersToTheWindowPickedWithHome) {
+    const POINT p = window_.editCentre();
+    ASSERT_TRUE(SetCursorPos(p.x, p.y));
+    keybd_event(VK_HOME, 0, 0, 0);
+    keybd_event(VK_HOME, 0, KEYEVENTF_KEYUP, 0);
+    ASSERT_TRUE(
+        window_.waitForText([](const std::wstring& t) { return t == L"增强输入开启成功"; }, 10s))
+        << korvel_.err();
+    std::this_thread::sleep_for(300ms);
+    window_.clear();
+
+    const char* barcode = "试a5-Z:条";
+    ASSERT_EQ(phone_->add(barcode), "success");
+    korvel::input::EventLog log;
+    korvel::input::RecordingKeyboard recording(log);
+    korvel::input::KeystrokeDelivery prediction(recording, nullptr);
+    auto expected = prediction.textMessages(gbk(barcode));
+    const auto down = prediction.keyMessages(40, korvel::input::PostKind::Press);
+    expected.insert(expected.end(), down.begin(), down.end());
+
+    ASSERT_TRUE(window_.waitForMessages(expected.size(), 10s)) << korvel_.err();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(describe(window_.received()), describe(expected));
+    EXPECT_EQ(window_.text(), L"试a5-Z:条");
+}
+
+}  // namespace
