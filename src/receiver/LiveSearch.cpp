@@ -29,6 +29,13 @@ void LiveSearch::search(const std::string& gbkText, Done done) {
     wake_.notify_all();
 }
 
+void LiveSearch::cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_->fetch_add(1);
+    pending_ = false;
+    next_ = Request{};
+}
+
 void LiveSearch::run() {
     store::SqliteDatabase db;
     store::HistoryStore history(db);

@@ -37,6 +37,10 @@ public:
     // could not run (then nothing changes on screen).
     void search(const std::string& gbkText, Done done);
 
+    // Drops every search asked for so far: no result of one reaches the screen.
+    // The search button and adding by hand show something else in its place.
+    void cancel();
+
 private:
     struct Request {
         uint64_t generation = 0;

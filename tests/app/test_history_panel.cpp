@@ -188,6 +188,17 @@ TEST_F(PanelTest, LiveSearchStartsAtTheSecondCharacterAndEndsOnTheLatestText) {
     QTest::qWait(300);
     EXPECT_EQ(results(), "1, 20261201, 09:30:00, 7000");
     EXPECT_EQ(test::ShellTest::readConfig("设置", "实时搜索"), "真");
+
+    // The search button and an add right after typing win over the live
+    // search still on its way.
+    box()->setText(QStringLiteral("69"));
+    window->searchButton()->click();
+    QTest::qWait(300);
+    EXPECT_EQ(results(), "1, 20261201, 09:00:00, 6902\n2, 20261201, 08:00:00, 6901");
+    box()->setText(QStringLiteral("6901"));
+    window->addButton()->click();
+    QTest::qWait(300);
+    EXPECT_FALSE(resultsInFront());
 }
 
 TEST_F(PanelTest, ReloadQuestionAnsweredNoKeepsTheOldFormUntilTheNextQuery) {

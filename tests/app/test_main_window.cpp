@@ -2,6 +2,7 @@
 // confirmation (through the seam and on the real message box), the exit question.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -147,6 +149,23 @@ TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
     EXPECT_TRUE(window->calendar()->isVisible());
     EXPECT_FALSE(window->codePicture()->isVisible());
     EXPECT_EQ(days.count(), 1);
+
+    // Every way of choosing a day loads it exactly once.
+    auto* cells = window->calendar()->findChild<QAbstractItemView*>();
+    ASSERT_NE(cells, nullptr);
+    QTest::keyClick(cells, Qt::Key_Left);
+    ASSERT_TRUE(test::waitUntil([&] { return days.count() == 2; })) << "arrow key";
+    const QDate before = window->calendar()->selectedDate();
+    const QModelIndex shown = cells->currentIndex();
+    const QModelIndex other = shown.siblingAtRow(shown.row() - 1);  // a week earlier
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cells->visualRect(other).center());
+    ASSERT_NE(window->calendar()->selectedDate(), before);
+    QTest::qWait(50);
+    EXPECT_EQ(days.count(), 3) << "click on another day";
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cells->visualRect(other).center());
+    QTest::qWait(50);
+    EXPECT_EQ(days.count(), 4) << "click on the day shown";
+
     window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
     EXPECT_FALSE(window->calendar()->isVisible());
     EXPECT_TRUE(window->codePicture()->isVisible());

@@ -67,6 +67,7 @@ void HistoryPanel::showDay() {
 void HistoryPanel::search() {
     AddSearchBox* box = window_.addSearchBox();
     if (box->holdsNoInput()) return;
+    live_->cancel();  // a live result still on its way would replace this one
     receiver::HistoryCriteria part;
     part.barcodePart = toGbk(box->text());
     showResults(receiver::queryHistory(receiver_.history(), part, lineForm(), sink_));
@@ -89,6 +90,7 @@ void HistoryPanel::showHistoryBox() {
 }
 
 void HistoryPanel::addByHand() {
+    live_->cancel();   // a late live result would bring its box back in front
     showHistoryBox();  // even when nothing is added
     AddSearchBox* box = window_.addSearchBox();
     if (box->holdsNoInput()) return;

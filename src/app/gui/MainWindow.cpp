@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "app/gui/AddSearchBox.h"
 #include "app/gui/AppIcon.h"
@@ -137,8 +139,23 @@ void MainWindow::buildForm() {
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setGridVisible(false);
     calendar_->hide();
-    connect(calendar_, &QCalendarWidget::clicked, this, &MainWindow::dayChosen);
+    // A click reloads its day, even the one already shown. A day reached with the
+    // keys or the month arrows loads as well, a moment later: a click that moved
+    // the selection has loaded it by then, and it is not loaded twice.
+    connect(calendar_, &QCalendarWidget::clicked, this, [this] {
+        selectionToLoad_ = false;
+        emit dayChosen();
+    });
     connect(calendar_, &QCalendarWidget::activated, this, &MainWindow::dayChosen);
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) return;  // its click loads it
+        selectionToLoad_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!selectionToLoad_) return;
+            selectionToLoad_ = false;
+            emit dayChosen();
+        });
+    });
 
     picture_ = new QLabel(form);
     picture_->setObjectName(QStringLiteral("图片框1"));

@@ -117,6 +117,7 @@ private:
     QLabel* pendingLabel_ = nullptr;
     QLabel* failedLabel_ = nullptr;
     QCalendarWidget* calendar_ = nullptr;
+    bool selectionToLoad_ = false;  // a day chosen without a click, not loaded yet
     QGroupBox* recordPanel_ = nullptr;
     QMenu* programMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
