@@ -186,12 +186,28 @@ std::optional<std::string> Receiver::addByHand(const std::string& gbkText) {
 }
 
 bool Receiver::allowDevice(const std::string& deviceId) {
-    knownDevices_.insert(deviceId);
+    knownDevices_.insert(text::lowerAscii(deviceId));
     state_.deviceNames.addDeviceIfMissing(deviceId, deviceId);
     // Stored: the names read at start plus this device. The map in memory also
     // holds every phone seen in this run, and storing those would make each of
     // them known at the next start.
     storedNames_.addDeviceIfMissing(deviceId, deviceId);
+    settings::SettingsState stored = state_;
+    stored.deviceNames = storedNames_;
+    settings::SettingsPanels quiet;
+    return settings::SettingsFile(config_.storage / "config.ini", stored, quiet)
+        .writeOne(settings::WriteName::deviceNames);
+}
+
+bool Receiver::storeKnownDeviceNames() {
+    // The map in memory also holds every phone that registered in this run: an
+    // edit in the editor stores the known phones' entries alone, or each of
+    // those phones would type from the next start without being asked.
+    storedNames_ = state_.deviceNames.only(
+        [this](std::string_view id) { return knownDevices_.count(text::lowerAscii(id)) > 0; });
+    knownDevices_.clear();  // a phone cleared in the editor is no longer known
+    for (const std::string& id : storedNames_.deviceIds())
+        knownDevices_.insert(text::lowerAscii(id));
     settings::SettingsState stored = state_;
     stored.deviceNames = storedNames_;
     settings::SettingsPanels quiet;
@@ -217,6 +233,9 @@ void Receiver::toView(std::function<void()> f) {
 }
 
 bool Receiver::writeSetting(const std::string& writeName) {
+    if (state_.knownDevicesOnly &&
+        settings::writeNameFromText(writeName) == settings::WriteName::deviceNames)
+        return storeKnownDeviceNames();
     const bool stored = settings_->writeOne(writeName);
     applyShowSourceDevice();
     // The stored map is what "known devices" means from now on.
@@ -273,7 +292,7 @@ void Receiver::setClipboard(const std::string& text) {
 
 void Receiver::deliver(const std::string& deviceId, const std::string& barcode) {
     if (!delivery_.delivery) return;
-    if (state_.knownDevicesOnly && !knownDevices_.count(deviceId)) {
+    if (state_.knownDevicesOnly && !knownDevices_.count(text::lowerAscii(deviceId))) {
         // Stored and shown as always, never typed; the user is asked once a run.
         if (askedDevices_.insert(deviceId).second)
             executor_.post([this, deviceId] { view_.unknownDeviceWantsToType(deviceId); });

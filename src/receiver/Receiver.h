@@ -125,6 +125,7 @@ private:
     void toView(std::function<void()> f);
     void deliver(const std::string& deviceId, const std::string& barcode);
     void rememberKnownDevices();
+    bool storeKnownDeviceNames();
     void setClipboard(const std::string& text);
 
     ReceiverConfig config_;

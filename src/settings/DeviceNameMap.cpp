@@ -88,6 +88,25 @@ void DeviceNameMap::removeDevice(std::string_view deviceId, std::string_view old
     text_ = replaceAll(text_, entry(deviceId, ""), "");
 }
 
+DeviceNameMap DeviceNameMap::only(const std::function<bool(std::string_view)>& keep) const {
+    std::shared_lock lock(mutex_);
+    std::string kept;
+    const std::string_view text = text_;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find(kTerminator, pos);
+        const bool terminated = end != std::string_view::npos;
+        if (!terminated) end = text.size();
+        const std::string_view piece = text.substr(pos, end - pos);
+        if (!piece.empty() && keep(piece.substr(0, piece.find('=')))) {
+            kept += piece;
+            if (terminated) kept += kTerminator;
+        }
+        pos = end + kTerminator.size();
+    }
+    return DeviceNameMap(std::move(kept));
+}
+
 std::vector<std::string> DeviceNameMap::deviceIds() const {
     std::shared_lock lock(mutex_);
     std::vector<std::string> ids;

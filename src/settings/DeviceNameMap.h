@@ -1,6 +1,7 @@
 #pragma once
 // Nicknames of phones. The map is one GBK text of entries "id=nickname#*#", in
 // the order they were added; lookups are plain text searches in it.
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -45,6 +46,9 @@ public:
 
     // The text before the first "=" of every non-empty piece between terminators.
     std::vector<std::string> deviceIds() const;
+
+    // The entries whose device id `keep` accepts, in their order.
+    DeviceNameMap only(const std::function<bool(std::string_view)>& keep) const;
 
 private:
     mutable std::shared_mutex mutex_;

@@ -132,10 +132,18 @@ TEST_F(ReceiverTest, AnUnknownDeviceIsStoredNotTypedAskedOnceAndAllowedForGood) 
     add("stranger", "203");
     EXPECT_EQ(pastes(), 2u);
 
-    // Another phone seen in this run stays unknown after a restart; the allowed one types.
+    // Another phone seen in this run stays unknown after a restart, even when it
+    // registered (joining the map in memory) and the editor stored a rename.
     add("other", "301");
+    settings::DeviceNameMap& names = receiver->state().deviceNames;
+    names.addDeviceIfMissing("other", "other");
+    names.setNickname("stranger", "stranger", text::utf8ToGbk("仓库"));
+    ASSERT_TRUE(receiver->writeSetting(text::utf8ToGbk("设备ID转昵称")));
     stop();
     start("");
+    const std::string stored = receiver->state().deviceNames.text();
+    EXPECT_NE(stored.find(text::utf8ToGbk("stranger=仓库#*#")), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("other="), std::string::npos) << stored;
     EXPECT_EQ(pastes(), 0u);
     add("stranger", "204");
     EXPECT_EQ(pastes(), 1u);
