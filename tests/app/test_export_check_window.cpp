@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -122,6 +123,42 @@ TEST_F(ExportCheckWindowTest, CancelWritesNothingAndAFailedWriteIsShownNotReport
     EXPECT_TRUE(dialogs.boxes[0].text.contains("missing"));
     EXPECT_TRUE(dialogs.openedFiles.empty());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The export runs beside the phones: one that adds while a long export is
+// written is answered before the export ends. A name typed with ".csv" under
+// the workbook filter gets the text layout it asks for.
+TEST_F(ExportCheckWindowTest, PhonesAreAnsweredDuringAnExportAndATypedExtensionDecides) {
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage));
+        std::string batch;
+        for (int i = 1; i <= 100000; ++i)
+            batch += (i > 1 ? "," : "") + std::string("('20261201','10:00:00','p1','") +
+                     std::to_string(i) + "','')";
+        ASSERT_TRUE(history.insertUploadBatch(batch, "p1"));
+    }
+    start();
+    auto phone = registeredPhone("p9", 10);
+    bool answeredWhileExporting = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!window->isEnabled() && phone->received().contains("success"))
+            answeredWhileExporting = true;
+    });
+    watch.start(1);
+    QTimer::singleShot(0, [&] { phone->add("p9", "during"); });
+    saveAs(out / "all.xlsx");
+    trigger("导出全部记录");
+    EXPECT_EQ(messages(), std::vector<QString>{utf8("|导出成功!")});
+    EXPECT_TRUE(answeredWhileExporting);
+
+    saveAs(out / "typed.csv", 0);
+    trigger("导出当日记录");
+    const std::string head =
+        text::utf8ToGbk("序号,日期,时间,条码\r\n") + "1,20261201,10:00:00,=\"1\"\r\n";
+    EXPECT_EQ(slurp(out / "typed.csv").substr(0, head.size()), head);
 }
 
 TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {

@@ -2,9 +2,13 @@
 // window, the export itself (export/RecordExport), the one-time notice when
 // the workbook could not be written, and the finished file opened.
 #include <QCalendarWidget>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QStandardPaths>
+#include <QTimer>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "app/gui/Dialogs.h"
 #include "app/gui/ExportProgressWindow.h"
@@ -15,6 +19,9 @@
 #include "export/ExportTexts.h"
 #include "export/RecordExport.h"
 #include "receiver/Receiver.h"
+#include "store/HistoryStore.h"
+#include "store/SqliteDatabase.h"
+#include "text/Gbk.h"
 
 namespace korvel::app {
 
@@ -34,6 +41,62 @@ void GuiShell::showSpreadsheetNoticeOnce() {
                      BoxIcon::Information);
 }
 
+namespace {
+
+// What the worker tells the window, read by its timer.
+struct ExportState {
+    std::mutex mutex;
+    int64_t total = 0;
+    int64_t done = 0;
+    std::optional<exporting::ExportResult> result;
+};
+
+// The export reads through a connection of its own on a worker thread while
+// this thread runs its events, so phones are answered during all of it, the
+// packing of a large workbook included.
+exporting::ExportResult exportOnWorker(const std::filesystem::path& storage,
+                                       const exporting::ExportRequest& request,
+                                       ExportProgressWindow& progress) {
+    auto state = std::make_shared<ExportState>();
+    std::thread worker([state, storage, request] {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        exporting::ExportResult result;
+        const std::filesystem::path file = store::HistoryStore::databasePath(storage);
+        if (!db.open(store::sqliteFileName(file), {}, false)) {
+            result.error = "cannot open " + file.string() + ": " + text::gbkToUtf8(db.lastError());
+        } else {
+            db.setBusyTimeout(std::chrono::milliseconds(5000));  // a phone's add holds it briefly
+            const exporting::ExportProgress hooks{
+                [state](int64_t total) {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    state->total = total;
+                },
+                [state](int64_t done) {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    state->done = done;
+                }};
+            result = exporting::exportRecords(history, request, hooks);
+        }
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->result = std::move(result);
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        progress.setMaximum(state->total);
+        progress.setValue(state->done);
+        if (state->result) loop.quit();
+    });
+    poll.start(30);
+    loop.exec();
+    worker.join();
+    return *state->result;
+}
+
+}  // namespace
+
 void GuiShell::exportRecords(bool wholeHistory) {
     if (exporting_) return;  // the tray menu stays usable while one runs
     exporting_ = true;
@@ -51,21 +114,14 @@ void GuiShell::exportRecords(bool wholeHistory) {
         return;
     }
     const std::filesystem::path file = choice->file.toStdString();
-    const exporting::ExportFormat format =
-        choice->filter == 1 ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook;
+    // A typed ".csv" or ".xlsx" decides over the filter left as it was.
+    const exporting::ExportFormat format = exporting::formatOfName(file).value_or(
+        choice->filter == 1 ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook);
 
     auto progress = std::make_unique<ExportProgressWindow>(&window_);
     progress->show();
-    QCoreApplication::processEvents();
-    // Each advance paints the bar and lets phones be served meanwhile.
-    const exporting::ExportProgress hooks{
-        [&progress](int64_t total) { progress->setMaximum(total); },
-        [&progress](int64_t done) {
-            progress->setValue(done);
-            QCoreApplication::processEvents();
-        }};
     const exporting::ExportResult result =
-        exporting::exportRecords(receiver_->history(), {day, file, format, true}, hooks);
+        exportOnWorker(receiver_->storageFolder(), {day, file, format, true}, *progress);
     progress->hide();
     progress.reset();
 
