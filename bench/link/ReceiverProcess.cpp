@@ -47,8 +47,17 @@ bool Receiver::start(const std::string& korvel, const fs::path& storage) {
     int rc = posix_spawn(&pid, korvel.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return false;
+    // The port asked for may be taken between the probe and the receiver's bind
+    // (another program's outgoing connection); the receiver then says which
+    // port it moved to, and that is the one the phones use.
+    const std::string listening = "正在监听端口 ";
     for (int i = 0; i < 500; ++i) {
-        if (slurp(err).find("正在监听端口 " + portText) != std::string::npos) return true;
+        const std::string text = slurp(err);
+        const size_t at = text.find(listening);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            port = std::atoi(text.c_str() + at + listening.size());
+            return port > 0;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
