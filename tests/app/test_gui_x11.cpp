@@ -138,8 +138,12 @@ TEST(GuiOnX11, OnlyKnownPhonesTypeAndAllowingOneIsKept) {
     EXPECT_EQ(phoneSends("p1.txt", "register stranger 62\nadd 111\n"),
               (std::vector<std::string>{"loginin", "success"}));
     // The question: answered 是 (its mnemonic Y), then the field gets the focus back.
-    ASSERT_EQ(session.run("timeout 20 xdotool search --sync --name '^提示$' windowactivate --sync "
-                          "%1 key y"),
+    // A key that reaches the box before it takes keys is lost: press again until it
+    // has gone.
+    ASSERT_EQ(session.run("timeout 20 sh -c 'xdotool search --sync --name \"^提示$\" >/dev/null; "
+                          "while xdotool search --name \"^提示$\" >/dev/null; do "
+                          "xdotool search --name \"^提示$\" windowactivate --sync %1 key y; "
+                          "sleep 0.3; done'"),
               0);
     ASSERT_EQ(session.run(focusSink), 0);
     EXPECT_EQ(phoneSends("p2.txt", "add 222\n"), (std::vector<std::string>{"success"}));
