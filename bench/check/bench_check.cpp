@@ -80,9 +80,9 @@ std::filesystem::path folder() {
 std::filesystem::path pythonList(const char* name) {
     const auto file = folder() / name;
     if (std::filesystem::exists(file)) return file;
-    const auto spec = folder() / "list.spec";
+    const auto cells = folder() / "list.cells";
     {
-        std::ofstream out(spec);
+        std::ofstream out(cells);
         out << "1\t1\ts\tn\n1\t2\ts\tbarcode\n";
         for (int i = 0; i < kListRows; ++i)
             out << i + 2 << "\t1\ti\t" << i + 1 << "\n"
@@ -91,7 +91,7 @@ std::filesystem::path pythonList(const char* name) {
     const std::string command = std::string(KORVEL_SYSTEM_PYTHON) + " " + KORVEL_SOURCE_DIR +
                                 "/tests/support/workbooks.py " +
                                 (file.extension() == ".xls" ? "write-xls " : "write-xlsx ") +
-                                spec.string() + " " + file.string();
+                                cells.string() + " " + file.string();
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
     return file;
 }

@@ -17,14 +17,14 @@
 namespace korvel::check {
 namespace {
 
-using testsupport::SpecCell;
+using testsupport::ListCell;
 using Strings = std::vector<std::string>;
 
 std::string gbk(const char* utf8) { return text::utf8ToGbk(utf8); }
 
 // A header in row 1, barcodes from row 2 with gaps, numbers beside text, and
 // other columns that must not be read.
-const std::vector<SpecCell> kList = {
+const std::vector<ListCell> kList = {
     {1, 1, 's', "序号"},
     {1, 2, 's', "条码"},
     {2, 1, 'i', "1"},

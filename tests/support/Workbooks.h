@@ -87,7 +87,7 @@ inline std::vector<ReadSheet> readXlsxWithOpenpyxl(const std::filesystem::path& 
 }
 
 // A cell for makeWorkbook: text, integer or float, at a 1-based row and column.
-struct SpecCell {
+struct ListCell {
     int row, column;
     char kind;  // 's', 'i' or 'f'
     std::string value;
@@ -95,13 +95,13 @@ struct SpecCell {
 
 // Writes an .xlsx (openpyxl) or .xls (xlwt) file holding the cells on its
 // first sheet; `laterSheet` cells go to a second sheet when given.
-inline void makeWorkbook(const std::filesystem::path& file, const std::vector<SpecCell>& cells,
-                         const std::vector<SpecCell>& laterSheet = {}) {
-    const std::filesystem::path spec = file.string() + ".spec";
+inline void makeWorkbook(const std::filesystem::path& file, const std::vector<ListCell>& cells,
+                         const std::vector<ListCell>& laterSheet = {}) {
+    const std::filesystem::path cellsFile = file.string() + ".cells";
     {
-        std::ofstream out(spec, std::ios::binary);
-        auto write = [&](const std::vector<SpecCell>& list) {
-            for (const SpecCell& c : list)
+        std::ofstream out(cellsFile, std::ios::binary);
+        auto write = [&](const std::vector<ListCell>& list) {
+            for (const ListCell& c : list)
                 out << c.row << '\t' << c.column << '\t' << c.kind << '\t' << c.value << '\n';
         };
         write(cells);
@@ -112,9 +112,9 @@ inline void makeWorkbook(const std::filesystem::path& file, const std::vector<Sp
     }
     std::string ext = file.extension().string();
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    runWorkbooks((ext == ".xls" ? "write-xls " : "write-xlsx ") + shellWord(spec.string()) + " " +
-                 shellWord(file.string()));
-    std::filesystem::remove(spec);
+    runWorkbooks((ext == ".xls" ? "write-xls " : "write-xlsx ") + shellWord(cellsFile.string()) +
+                 " " + shellWord(file.string()));
+    std::filesystem::remove(cellsFile);
 }
 
 }  // namespace korvel::testsupport

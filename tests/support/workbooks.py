@@ -2,21 +2,21 @@
 """Independent readers and writers of workbooks for the tests.
 
   workbooks.py read FILE.xlsx          every sheet, row and cell, read by openpyxl
-  workbooks.py write-xlsx SPEC FILE    cells from SPEC written by openpyxl
-  workbooks.py write-xls SPEC FILE     cells from SPEC written by xlwt (BIFF8)
+  workbooks.py write-xlsx CELLS FILE    cells from CELLS written by openpyxl
+  workbooks.py write-xls CELLS FILE     cells from CELLS written by xlwt (BIFF8)
 
 read prints "S<TAB>sheet name" per sheet, "R" per row and
 "C<TAB>data type<TAB>number format<TAB>value as UTF-8 hex" per cell (an
 empty cell gives the type "n" and an empty value).
-SPEC lines: "row<TAB>column<TAB>kind<TAB>value", 1-based, kind s (text),
+CELLS lines: "row<TAB>column<TAB>kind<TAB>value", 1-based, kind s (text),
 i (integer) or f (float); a line "sheet<TAB>name" starts another sheet.
 """
 import sys
 
 
-def cells(spec):
+def read_cells(path):
     sheets = [("Sheet1", [])]
-    with open(spec, encoding="utf-8") as f:
+    with open(path, encoding="utf-8") as f:
         for line in f.read().split("\n"):
             if not line:
                 continue
@@ -44,20 +44,20 @@ def read(path):
     sys.stdout.write("\n".join(out) + "\n")
 
 
-def write_xlsx(spec, path):
+def write_xlsx(cells_file, path):
     import openpyxl
     wb = openpyxl.Workbook()
-    for i, (name, items) in enumerate(cells(spec)):
+    for i, (name, items) in enumerate(read_cells(cells_file)):
         ws = wb.active if i == 0 else wb.create_sheet(name)
         for row, col, value in items:
             ws.cell(row=row, column=col, value=value)
     wb.save(path)
 
 
-def write_xls(spec, path):
+def write_xls(cells_file, path):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")
-    for name, items in cells(spec):
+    for name, items in read_cells(cells_file):
         ws = wb.add_sheet(name)
         for row, col, value in items:
             ws.write(row - 1, col - 1, value)
