@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "text/Gbk.h"
+#include "text/Utf8Sequence.h"
 
 namespace korvel::text {
 namespace {
@@ -86,20 +87,6 @@ size_t skipGbk(const unsigned char* p, size_t n) {
     return 1;
 }
 
-size_t skipUtf8(const unsigned char* p, size_t n) {
-    size_t len = 1;
-    if (p[0] >= 0xF0 && p[0] <= 0xF4)
-        len = 4;
-    else if (p[0] >= 0xE0)
-        len = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
-        len = 2;
-    if (len > n) return 1;
-    for (size_t i = 1; i < len; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 1;
-    return len;
-}
-
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
@@ -111,7 +98,7 @@ std::string gbkToUtf8(std::string_view gbk) {
 std::string utf8ToGbk(std::string_view utf8) {
     static std::atomic<bool> warned{false};
     thread_local Converter c("GBK", "UTF-8", warned);
-    return c.run(utf8, skipUtf8);
+    return c.run(utf8, malformedUtf8Length);
 }
 
 }  // namespace korvel::text

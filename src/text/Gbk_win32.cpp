@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "text/Gbk.h"
+#include "text/Utf8Sequence.h"
 
 namespace korvel::text {
 namespace {
@@ -69,21 +70,6 @@ std::pair<char32_t, size_t> decodeUtf8(const unsigned char* p, size_t n) {
     return {c, len};
 }
 
-// Bytes to skip for a malformed UTF-8 sequence: the lead and its continuation bytes.
-size_t skipUtf8(const unsigned char* p, size_t n) {
-    size_t len = 1;
-    if (p[0] >= 0xF0 && p[0] <= 0xF4)
-        len = 4;
-    else if (p[0] >= 0xE0)
-        len = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
-        len = 2;
-    if (len > n) return 1;
-    for (size_t i = 1; i < len; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 1;
-    return len;
-}
-
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
@@ -132,7 +118,7 @@ std::string utf8ToGbk(std::string_view utf8) {
         const auto [c, len] = decodeUtf8(p + i, utf8.size() - i);
         if (len == 0) {
             out.push_back('?');
-            i += skipUtf8(p + i, utf8.size() - i);
+            i += malformedUtf8Length(p + i, utf8.size() - i);
             continue;
         }
         i += len;
