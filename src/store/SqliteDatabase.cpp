@@ -36,6 +36,7 @@ bool bindTextParameters(SqliteCursor& cursor, sqlite3_stmt* stmt,
 
 SqliteDatabase::~SqliteDatabase() {
     dropCachedStatements();
+    stopCheckpoints();
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -77,16 +78,16 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
     return true;
 }
 
-// A write-ahead log with synchronous NORMAL keeps the file consistent after a
-// crash or power loss (at most the last commits are lost) and needs no
-// journal file per write. Where the log cannot be had (another program holds
-// the file in rollback mode, the folder refuses the log files) the rollback
-// journal stays, fully synchronous, and the reason is kept for the caller.
 void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds wait) {
     auto guard = lock();
     if (db_) sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
 }
 
+// A write-ahead log with synchronous NORMAL keeps the file consistent after a
+// crash or power loss (at most the last commits are lost) and needs no
+// journal file per write. Where the log cannot be had (another program holds
+// the file in rollback mode, the folder refuses the log files) the rollback
+// journal stays, fully synchronous, and the reason is kept for the caller.
 void SqliteDatabase::useCrashSafeJournal() {
     journalFallback_.clear();
     std::string mode;
@@ -100,6 +101,7 @@ void SqliteDatabase::useCrashSafeJournal() {
     sqlite3_finalize(stmt);
     if (mode == "wal") {
         execUtf8("PRAGMA synchronous = NORMAL");
+        startCheckpoints();
         return;
     }
     execUtf8("PRAGMA synchronous = FULL");
@@ -123,13 +125,30 @@ bool SqliteDatabase::close() {
     ownError_.clear();
     if (!db_) return false;
     dropCachedStatements();
+    // The checkpoints' connection goes first, so that this close is the last
+    // and folds the log into the file.
+    const bool checkpointed = checkpointer_ != nullptr;
+    stopCheckpoints();
     if (sqlite3_close(db_) != SQLITE_OK) {
         // A cursor still holds a statement; the connection stays usable.
         keepCurrentError();
+        if (checkpointed) startCheckpoints();
         return false;
     }
     db_ = nullptr;
     return true;
+}
+
+void SqliteDatabase::startCheckpoints() {
+    // The full name SQLite resolved, so the thread opens the very same file.
+    checkpointer_ = std::make_unique<WalCheckpointer>(sqlite3_db_filename(db_, "main"));
+    checkpointer_->attach(db_);
+}
+
+void SqliteDatabase::stopCheckpoints() {
+    if (!checkpointer_) return;
+    checkpointer_->detach(db_);
+    checkpointer_.reset();
 }
 
 bool SqliteDatabase::isOpen() const {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "store/SqliteCursor.h"
+#include "store/WalCheckpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,8 +43,9 @@ public:
 
     // Opens the file at `path`, creating it first when `create` is set and it
     // is missing. Every file runs with a write-ahead log and synchronous
-    // NORMAL; where the log cannot be used the open still succeeds, with the
-    // rollback journal fully synchronous, and journalFallback() says why.
+    // NORMAL, checkpointed on a thread of its own (see WalCheckpointer); where
+    // the log cannot be used the open still succeeds, with the rollback
+    // journal fully synchronous, and journalFallback() says why.
     // This SQLite cannot encipher, so only the empty key is accepted.
     bool open(const std::string& path, const std::string& key, bool create);
     bool close();
@@ -115,6 +118,8 @@ private:
 
     bool execUtf8(const std::string& utf8Sql);
     void useCrashSafeJournal();
+    void startCheckpoints();
+    void stopCheckpoints();
     sqlite3_stmt* cachedStatement(const std::string& utf8Sql);
     void dropCachedStatements();
     void keepCurrentError();
@@ -126,6 +131,7 @@ private:
     // rollback would overwrite it (GBK). Cleared by every call.
     std::string ownError_;
     std::string journalFallback_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;  // while the log is in use
     static constexpr size_t kCachedStatements = 32;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::atomic<StoreUi*> ui_{nullptr};

@@ -65,6 +65,23 @@ TEST(SqliteDatabaseOpen, EveryFileRunsWithAWriteAheadLogAndNormalSync) {
     sqlite3_close(raw);
 }
 
+// Once the log is long enough, a thread's connection checkpoints it; a close
+// must still be the last one and fold the log into the file.
+TEST(SqliteDatabaseOpen, CloseFoldsTheLogAfterCheckpointsOnTheThread) {
+    TempFolder folder;
+    const auto path = (folder.path() / "x.db").string();
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(path, "", true));
+    ASSERT_TRUE(db.exec("create table t(a)"));
+    for (int i = 0; i < 3 * WalCheckpointer::kCheckpointFrames; ++i)
+        ASSERT_TRUE(db.exec("insert into t values(?)", {std::string(3000, 'r')}));
+    ASSERT_TRUE(db.close());
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(rawRows(path, "select count(*) from t"),
+              (std::vector<std::vector<std::string>>{
+                  {std::to_string(3 * WalCheckpointer::kCheckpointFrames)}}));
+}
+
 TEST(SqliteDatabaseOpen, AFileHeldInRollbackModeOpensWithAFullySyncedJournal) {
     TempFolder folder;
     const auto path = (folder.path() / "held.db").string();
