@@ -74,7 +74,10 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return failOpen(handle, rc);
     db_ = handle;
+    // Switching to the log does not wait: a file another program holds keeps
+    // its journal at once.
     useCrashSafeJournal();
+    sqlite3_busy_timeout(db_, static_cast<int>(kDefaultBusyWait.count()));
     return true;
 }
 

@@ -51,7 +51,11 @@ public:
     bool close();
     bool isOpen() const;
     // How long a statement waits for another connection's lock before it fails
-    // with "database is locked" (none by default); for readers beside a writer.
+    // with "database is locked". Every connection waits kDefaultBusyWait: a
+    // reader or the checkpoints' connection takes the log's write lock for a
+    // moment when it finds the log's header changing under it, and a phone's
+    // add that failed on that moment would be a lost scan.
+    static constexpr std::chrono::milliseconds kDefaultBusyWait{1000};
     void setBusyTimeout(std::chrono::milliseconds wait);
     // True while the open file runs with its write-ahead log.
     bool usesWriteAheadLog() const;

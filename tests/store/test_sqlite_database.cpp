@@ -1,4 +1,5 @@
 // The access layer: opening, GBK at the boundary, errors, cursors.
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -80,6 +81,28 @@ TEST(SqliteDatabaseOpen, CloseFoldsTheLogAfterCheckpointsOnTheThread) {
     EXPECT_EQ(rawRows(path, "select count(*) from t"),
               (std::vector<std::vector<std::string>>{
                   {std::to_string(3 * WalCheckpointer::kCheckpointFrames)}}));
+}
+
+// Another connection may hold the log's write lock for a moment (a reader
+// or the checkpoints' connection finding the header changing under it): a
+// write waits for it instead of failing.
+TEST(SqliteDatabaseOpen, AWriteWaitsForALockHeldForAMoment) {
+    TempFolder folder;
+    const auto path = (folder.path() / "x.db").string();
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(path, "", true));
+    ASSERT_TRUE(db.exec("create table t(a)"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(db.exec("insert into t values(?)", {"kept"})) << db.lastError();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(pragma(db, "journal_mode"), "wal");
 }
 
 TEST(SqliteDatabaseOpen, AFileHeldInRollbackModeOpensWithAFullySyncedJournal) {

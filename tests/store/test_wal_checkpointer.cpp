@@ -26,6 +26,9 @@ sqlite3* openWriter(const std::string& path) {
                            "create table t(a text)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    // As every connection of the program: the checkpoints' connection may
+    // hold the log's write lock for a moment.
+    sqlite3_busy_timeout(db, 1000);
     return db;
 }
 
@@ -54,7 +57,7 @@ TEST(WalCheckpointer, AStreamOfCommitsKeepsTheLogShortAndLosesNothing) {
         const std::string row(3000, 'r');  // about a page per commit
         for (int i = 0; i < kCommits; ++i) {
             sqlite3_bind_text(insert, 1, row.data(), static_cast<int>(row.size()), SQLITE_STATIC);
-            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(writer);
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);

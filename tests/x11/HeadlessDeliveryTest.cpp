@@ -92,17 +92,18 @@ TEST(HeadlessDelivery, PhoneBarcodesAreTypedIntoTheFocusedFieldOfAnotherProgram)
     for (size_t i = 0; i < codes.size() * 10; ++i) EXPECT_EQ(replies[i], "success") << i;
     EXPECT_EQ(replies.back(), "success_upload_alldata");
 
-    // A barcode the database refuses (another program holds the write lock) is not typed.
+    // A barcode the database refuses (another program holds the write lock for
+    // longer than the second a write waits for it) is not typed.
     const std::string database = storage + "/data/content.db";
     ChildProcess locker({"python3", "-c",
                          "import sqlite3,sys,time\n"
                          "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
                          "c.execute('BEGIN IMMEDIATE')\n"
                          "print('locked',flush=True)\n"
-                         "time.sleep(3)\n",
+                         "time.sleep(30)\n",
                          database});
     ASSERT_EQ(locker.readLine(10s), std::optional<std::string>("locked"));
-    EXPECT_EQ(phone(port, folder, {"timeout 1000", "add NOT-STORED-1"}),
+    EXPECT_EQ(phone(port, folder, {"timeout 2500", "add NOT-STORED-1"}),
               std::vector<std::string>{"(no reply)"});
     locker.stop();  // its lock goes with it
     EXPECT_EQ(phone(port, folder, {"add 000999"}), std::vector<std::string>{"success"});
