@@ -130,12 +130,11 @@ bool SqliteDatabase::close() {
     dropCachedStatements();
     // The checkpoints' connection goes first, so that this close is the last
     // and folds the log into the file.
-    const bool checkpointed = checkpointer_ != nullptr;
     stopCheckpoints();
     if (sqlite3_close(db_) != SQLITE_OK) {
         // A cursor still holds a statement; the connection stays usable.
         keepCurrentError();
-        if (checkpointed) startCheckpoints();
+        if (journalFallback_.empty()) startCheckpoints();  // the log is still in use
         return false;
     }
     db_ = nullptr;

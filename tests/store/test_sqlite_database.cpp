@@ -66,14 +66,21 @@ TEST(SqliteDatabaseOpen, EveryFileRunsWithAWriteAheadLogAndNormalSync) {
     sqlite3_close(raw);
 }
 
+// A new file opened by this layer, with an empty table t.
+class SqliteDatabaseWithTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.open(path, "", true));
+        ASSERT_TRUE(db.exec("create table t(a)"));
+    }
+    TempFolder folder;
+    const std::string path = (folder.path() / "x.db").string();
+    SqliteDatabase db;
+};
+
 // Once the log is long enough, a thread's connection checkpoints it; a close
 // must still be the last one and fold the log into the file.
-TEST(SqliteDatabaseOpen, CloseFoldsTheLogAfterCheckpointsOnTheThread) {
-    TempFolder folder;
-    const auto path = (folder.path() / "x.db").string();
-    SqliteDatabase db;
-    ASSERT_TRUE(db.open(path, "", true));
-    ASSERT_TRUE(db.exec("create table t(a)"));
+TEST_F(SqliteDatabaseWithTable, CloseFoldsTheLogAfterCheckpointsOnTheThread) {
     for (int i = 0; i < 3 * WalCheckpointer::kCheckpointFrames; ++i)
         ASSERT_TRUE(db.exec("insert into t values(?)", {std::string(3000, 'r')}));
     ASSERT_TRUE(db.close());
@@ -86,12 +93,7 @@ TEST(SqliteDatabaseOpen, CloseFoldsTheLogAfterCheckpointsOnTheThread) {
 // Another connection may hold the log's write lock for a moment (a reader
 // or the checkpoints' connection finding the header changing under it): a
 // write waits for it instead of failing.
-TEST(SqliteDatabaseOpen, AWriteWaitsForALockHeldForAMoment) {
-    TempFolder folder;
-    const auto path = (folder.path() / "x.db").string();
-    SqliteDatabase db;
-    ASSERT_TRUE(db.open(path, "", true));
-    ASSERT_TRUE(db.exec("create table t(a)"));
+TEST_F(SqliteDatabaseWithTable, AWriteWaitsForALockHeldForAMoment) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

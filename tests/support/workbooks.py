@@ -2,8 +2,8 @@
 """Independent readers and writers of workbooks for the tests.
 
   workbooks.py read FILE.xlsx          every sheet, row and cell, read by openpyxl
-  workbooks.py write-xlsx CELLS FILE    cells from CELLS written by openpyxl
-  workbooks.py write-xls CELLS FILE     cells from CELLS written by xlwt (BIFF8)
+  workbooks.py write-xlsx CELLS FILE   cells from CELLS written by openpyxl
+  workbooks.py write-xls CELLS FILE    cells from CELLS written by xlwt (BIFF8)
 
 read prints "S<TAB>sheet name" per sheet, "R" per row and
 "C<TAB>data type<TAB>number format<TAB>value as UTF-8 hex" per cell (an
