@@ -123,7 +123,7 @@ void BM_ShowDayToScreen(benchmark::State& state) {
 
 void BM_LiveSearchToScreen(benchmark::State& state) {
     Fixture& f = fixture();
-    QAction* tick = f.window->menuItem(QStringLiteral("实时搜索"));
+    QAction* tick = f.window->actions().liveSearch;
     if (!tick->isChecked()) tick->trigger();
     QPlainTextEdit* results = f.window->liveSearchBox();
     int n = 0;

@@ -17,15 +17,15 @@ struct NullTransport : LinkTransport {
 };
 struct NullHost : LinkHost {
     size_t lines = 0;
-    void appendHistory(const std::string& l) override { lines += l.size(); }
-    void setStatus(int, const std::string&) override {}
+    void historyLine(const std::string& l) override { lines += l.size(); }
+    void connectionsChanged(const std::string&) override {}
+    void uploadStatus(const std::string&) override {}
     void setClipboard(const std::string&) override {}
     void deliver(const std::string&, const std::string&) override {}
     std::string displayName(const std::string& id) override { return id; }
-    void recordDevice(const DeviceConnection&) override {}
-    void ensureDeviceEditor() override {}
+    void deviceRegistered(const DeviceConnection&) override {}
     void deviceLeft(const std::string&) override {}
-    void reloadDay() override {}
+    void historyChanged() override {}
 };
 struct NullStore : LinkStore {
     bool insertRecord(const std::string&, const std::string&, const std::string&, std::string&,

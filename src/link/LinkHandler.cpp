@@ -25,7 +25,7 @@ void LinkHandler::sendReply(const std::string& sender, const Reply& r) {
     transport_.send(sender, r.text, r.waitSeconds);
 }
 
-void LinkHandler::onClientConnected(const std::string&) { host_.ensureDeviceEditor(); }
+void LinkHandler::onClientConnected(const std::string&) {}
 
 void LinkHandler::onClientLeft(const std::string& sender) {
     if (inBatch_) {
@@ -38,7 +38,7 @@ void LinkHandler::onClientLeft(const std::string& sender) {
 void LinkHandler::clientLeftNow(const std::string& sender) {
     uploads_.drop(sender);
     if (!roster_.clientLeft(sender)) return;
-    host_.setStatus(0, roster_.summary());
+    host_.connectionsChanged(roster_.summary());
     host_.deviceLeft(sender);
 }
 
@@ -88,7 +88,7 @@ void LinkHandler::handlePacket(const std::string& sender, const std::string& byt
         transport_.disconnect(sender);
         return;
     }
-    host_.setStatus(1, std::string());
+    host_.uploadStatus(std::string());
     p.payload = text::foldHalfWidth(p.payload);
     if (p.count != text::charCount(p.payload)) {
         sendReply(sender, reply::countMismatch());
@@ -117,9 +117,9 @@ void LinkHandler::handleRegistration(const std::string& sender, const std::strin
     c.deviceId = *r.device;
     c.displayName = host_.displayName(c.deviceId);
     c.connectionTime = connectionTime(clock_.now());
-    host_.recordDevice(c);
+    host_.deviceRegistered(c);
     roster_.addPhone(sender, r.version);
-    host_.setStatus(0, roster_.summary());
+    host_.connectionsChanged(roster_.summary());
 }
 
 void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, const LocalTime& now) {
@@ -127,15 +127,15 @@ void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, cons
     const std::string time = recordTime(now);
     std::string barcode = p.payload;
     if (!store_.insertRecord(date, time, p.device, barcode, std::string())) {
-        host_.appendHistory(barcode + texts::saveFailed() + kCrLf);
+        host_.historyLine(barcode + texts::saveFailed() + kCrLf);
         return;
     }
     host_.setClipboard(barcode);
     if (options_.showSourceDevice) {
-        host_.appendHistory(date + kComma + time + kComma + host_.displayName(p.device) + kComma +
-                            barcode + kCrLf);
+        host_.historyLine(date + kComma + time + kComma + host_.displayName(p.device) + kComma +
+                          barcode + kCrLf);
     } else {
-        host_.appendHistory(date + kComma + time + kComma + barcode + kCrLf);
+        host_.historyLine(date + kComma + time + kComma + barcode + kCrLf);
     }
     host_.deliver(p.device, barcode);
     sendReply(sender, reply::success());
@@ -143,7 +143,7 @@ void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, cons
 
 void LinkHandler::handleDel(const std::string& sender, const LinkPacket& p) {
     if (store_.deleteNewestMatching(p.device, p.payload)) {
-        host_.appendHistory(host_.displayName(p.device) + texts::deletedMark() + p.payload + kCrLf);
+        host_.historyLine(host_.displayName(p.device) + texts::deletedMark() + p.payload + kCrLf);
         sendReply(sender, reply::successDel());
     } else {
         sendReply(sender, reply::failDel());
@@ -158,7 +158,7 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
     if (p.fieldCount < 6) return;
     const bool abandoned = uploads_.append(sender, p.payload) == UploadBuffers::Append::Abandoned;
     if (p.progress != kLastMarker) {
-        host_.setStatus(1, abandoned ? texts::uploadTooLarge()
+        host_.uploadStatus(abandoned ? texts::uploadTooLarge()
                                      : texts::fetchingRecords() + p.device + texts::fetchingTail() +
                                            p.progress);
         // An abandoned upload still runs to its end, so the phone is not left
@@ -168,16 +168,16 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
     }
     UploadBuffers::Finished upload = uploads_.finish(sender);
     if (upload.abandoned) {
-        host_.setStatus(1, texts::uploadTooLarge());
+        host_.uploadStatus(texts::uploadTooLarge());
         return;
     }
     inBatch_ = true;
     const bool stored = store_.insertUploadBatch(upload.text, p.device);
     inBatch_ = false;
     if (stored) {
-        host_.setStatus(1, texts::fetchDone());
+        host_.uploadStatus(texts::fetchDone());
         sendReply(sender, reply::uploadDone());
-        host_.reloadDay();
+        host_.historyChanged();
     }
     runDeferred();
 }
@@ -186,12 +186,12 @@ void LinkHandler::handleUploadChanged(const std::string& sender, const LinkPacke
     if (p.payload == kLastMarker) return;
     if (p.fieldCount < 6) return;
     if (p.progress != kLastMarker) {
-        host_.setStatus(1, texts::fetchingChanges() + p.device + texts::fetchingTail());
+        host_.uploadStatus(texts::fetchingChanges() + p.device + texts::fetchingTail());
         if (store_.executeChangeStatements(p.payload)) sendReply(sender, reply::uploadChanged());
         return;
     }
-    host_.setStatus(1, texts::fetchDone());
-    host_.reloadDay();
+    host_.uploadStatus(texts::fetchDone());
+    host_.historyChanged();
 }
 
 }  // namespace korvel::link

@@ -62,29 +62,29 @@ struct DeviceConnection {
     std::string connectionTime;  // "yyyy/M/d" directly followed by "hh:mm:ss" (12-hour)
 };
 
-// The front end: history box, status bar, clipboard, delivery, device names,
-// the device-name editor and the day view. Calls come on the UI thread.
+// What the handler reports and the services it uses from the program around
+// it (the receiver, or a test). Calls come on the receiver's thread.
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
-    // Appends one history line; `line` ends with CR LF.
-    virtual void appendHistory(const std::string& line) = 0;
-    // Status bar: part 0 the connection summary, part 1 upload progress ("" clears).
-    virtual void setStatus(int part, const std::string& text) = 0;
+    // A stored or deleted barcode's history line, ending with CR LF.
+    virtual void historyLine(const std::string& line) = 0;
+    // The phones connected changed; `summary` describes them.
+    virtual void connectionsChanged(const std::string& summary) = 0;
+    // The state of a phone's upload or change fetch ("" when there is none).
+    virtual void uploadStatus(const std::string& text) = 0;
+    // Records were added or changed in bulk (an upload or a phone's changes).
+    virtual void historyChanged() = 0;
+    // A phone registered, with its address, id, display name and time.
+    virtual void deviceRegistered(const DeviceConnection& connection) = 0;
+    // A rostered phone left.
+    virtual void deviceLeft(const std::string& address) = 0;
+    // The barcode just received, for the desktop's clipboard.
     virtual void setClipboard(const std::string& text) = 0;
     // Types a stored barcode of the device when delivery is on; does nothing otherwise.
     virtual void deliver(const std::string& deviceId, const std::string& barcode) = 0;
     // The device's nickname, or the device id itself when it has none.
     virtual std::string displayName(const std::string& deviceId) = 0;
-    // Registration: update the editor row of this device id (address and
-    // time), or add a row and add the device to the device-name map.
-    virtual void recordDevice(const DeviceConnection& connection) = 0;
-    // A client connected: make sure the (hidden) device-name editor exists.
-    virtual void ensureDeviceEditor() = 0;
-    // A rostered phone left: blank the address and time of its editor row.
-    virtual void deviceLeft(const std::string& address) = 0;
-    // Reload the history box with the day selected in the calendar.
-    virtual void reloadDay() = 0;
 };
 
 }  // namespace korvel::link

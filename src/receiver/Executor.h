@@ -16,7 +16,7 @@ public:
     virtual bool onThread() const = 0;
     // Lets the thread handle what is pending, from inside long work on it
     // (an upload batch between rows). May do nothing.
-    virtual void processEvents() {}
+    virtual void servePending() {}
 
     // Runs `f` on the receiver's thread and returns once it has run; in place
     // when called there.

@@ -3,51 +3,44 @@
 #include "announce/ConnectionCode.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
+#include "link/LinkTexts.h"
 #include "link/TimeTexts.h"
 #include "platform/net/TcpServer.h"
 #include "receiver/HistoryQuery.h"
+#include "receiver/LiveSearch.h"
+#include "receiver/ReceiverTexts.h"
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
+#include "store/StoreTexts.h"
 #include "text/AsciiCase.h"
 
 namespace korvel::receiver {
 
-namespace {
-Icon toIcon(store::MessageIcon icon) {
-    switch (icon) {
-        case store::MessageIcon::Information:
-            return Icon::Information;
-        case store::MessageIcon::Question:
-            return Icon::Question;
-        case store::MessageIcon::Warning:
-            return Icon::Warning;
-        case store::MessageIcon::Error:
-            return Icon::Error;
-    }
-    return Icon::NoIcon;
-}
-}  // namespace
-
 // The core's seams, turned into the view's events. Calls from other threads
 // (code builds, the database step) reach the view through the executor.
 class Receiver::Seams final : public link::LinkHost,
-                              public store::StoreUi,
+                              public store::StoreEvents,
                               public settings::SettingsPanels,
                               public announce::ConnectionCodeView {
 public:
     explicit Seams(Receiver& r) : r_(r) {}
 
     // link::LinkHost (receiver's thread)
-    void appendHistory(const std::string& line) override { r_.view_.historyLine(line); }
-    void setStatus(int part, const std::string& text) override {
-        if (part == 0) {
-            r_.view_.connectionSummary(text);
-            r_.view_.rosterChanged();
-        } else {
-            r_.view_.uploadProgress(text);
-        }
+    void historyLine(const std::string& line) override { r_.view_.historyLine(line); }
+    void connectionsChanged(const std::string& summary) override {
+        r_.view_.connectionSummary(summary);
+        r_.view_.rosterChanged();
     }
+    void uploadStatus(const std::string& text) override { r_.view_.uploadProgress(text); }
+    void historyChanged() override { r_.view_.reloadDay(); }
+    // A registering phone joins the device-name map in memory, so later
+    // history lines can name it; the editor stores it.
+    void deviceRegistered(const link::DeviceConnection& c) override {
+        r_.state_.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
+        r_.view_.deviceRegistered(c);
+    }
+    void deviceLeft(const std::string& address) override { r_.view_.deviceLeft(address); }
     void setClipboard(const std::string& text) override { r_.setClipboard(text); }
     void deliver(const std::string& deviceId, const std::string& barcode) override {
         r_.deliver(deviceId, barcode);
@@ -55,50 +48,43 @@ public:
     std::string displayName(const std::string& deviceId) override {
         return r_.state_.deviceNames.displayName(deviceId);
     }
-    // A registering phone joins the device-name map in memory, so later
-    // history lines can name it; the editor stores it.
-    void recordDevice(const link::DeviceConnection& c) override {
-        r_.state_.deviceNames.addDeviceIfMissing(c.deviceId, c.displayName);
-        r_.view_.deviceRegistered(c);
-    }
-    void ensureDeviceEditor() override {}
-    void deviceLeft(const std::string& address) override { r_.view_.deviceLeft(address); }
-    void reloadDay() override { r_.view_.reloadDay(); }
 
-    // store::StoreUi
-    void setStatusPart1(const std::string& text) override {
+    // store::StoreEvents (the receiver's thread, or the database step's)
+    void recordStored(const std::string& barcode) override { r_.recordStored(barcode); }
+    void batchProgress(const std::string& deviceId, size_t done, size_t total) override {
+        const std::string text = store::texts::addingRecords() + deviceId +
+                                 store::texts::addingSeparator() + std::to_string(done) + "/" +
+                                 std::to_string(total);
         r_.toView([this, text] { r_.view_.uploadProgress(text); });
+    }
+    void batchEnded() override {
+        r_.toView([this] { r_.view_.uploadProgress(std::string()); });
     }
     // Always later: a failed batch's box must not open while the batch still
     // holds the database and the handler, or every phone would wait for it.
-    void showMessage(const std::string& title, const std::string& text,
-                     store::MessageIcon icon) override {
-        later([this, title, text, icon] { r_.view_.message(title, text, toIcon(icon)); });
+    void batchFailed(const std::string& reason) override {
+        later([this, reason] {
+            r_.view_.message(store::texts::systemNotice(), store::texts::batchFailed() + reason,
+                             Icon::Error);
+        });
     }
-    void showNotice(const std::string& text) override {
+    void journalFallback(const std::string& why) override {
+        const std::string text = store::texts::journalFallback() + why;
         r_.toView([this, text] { r_.view_.notice(text); });
-    }
-    // Inserts run on the receiver's thread, where the view lives.
-    bool scannedCheckVisible() override { return r_.view_.scannedCheckVisible(); }
-    void markScanned(const std::string& barcode) override { r_.view_.markScanned(barcode); }
-    void processEvents() override {
-        if (!r_.executor_.onThread()) return;
-        r_.view_.processEvents();
-        r_.executor_.processEvents();
     }
 
     // settings::SettingsPanels (receiver's thread: reads and writes run there)
     void showMessage(std::string_view text, std::string_view title) override {
         r_.view_.message(std::string(title), std::string(text), Icon::Information);
     }
-    void setKeyListVisible(bool visible) override { r_.view_.keyListVisible(visible); }
-    void setUsageText(std::string_view text) override { r_.view_.usageText(std::string(text)); }
-    void setUsageVisible(bool visible) override { r_.view_.usageVisible(visible); }
-    void applyRecordPanel(bool shown) override { r_.view_.recordPanelShown(shown); }
+    void setKeyListVisible(bool visible) override { r_.view_.trailingKeyChoiceOffered(visible); }
+    void setUsageText(std::string_view text) override { r_.view_.usageGuide(std::string(text)); }
+    void setUsageVisible(bool visible) override { r_.view_.usageGuideWanted(visible); }
+    void applyRecordPanel(bool shown) override { r_.view_.historyWanted(shown); }
     void setCheckInstruction(std::string_view text) override {
         r_.view_.checkInstruction(std::string(text));
     }
-    void openCheckPanel() override { r_.view_.openCheckPanel(); }
+    void openCheckPanel() override { r_.view_.openCheckTool(); }
 
     // announce::ConnectionCodeView (any thread). Always later, in call order:
     // a build holds its lock and never waits for the screen.
@@ -133,7 +119,11 @@ Receiver::Receiver(ReceiverConfig config, ReceiverView& view, Executor& executor
     settings_ =
         std::make_unique<settings::SettingsFile>(config_.storage / "config.ini", state_, *seams_);
     db_ = std::make_unique<store::SqliteDatabase>();
-    db_->setUi(seams_.get());
+    // Long work on the shared connection (an upload batch) lets other waiting
+    // work on the receiver's thread run between rows.
+    db_->setBetweenRows([this] {
+        if (executor_.onThread()) executor_.servePending();
+    });
     store_ = std::make_unique<store::HistoryStore>(*db_, seams_.get());
     storeLink_ = std::make_unique<link::HistoryStoreLink>(*store_);
     server_ = std::make_unique<platform::TcpServer>(
@@ -177,6 +167,7 @@ void Receiver::rememberKnownDevices() {
 }
 
 std::optional<std::string> Receiver::addByHand(const std::string& gbkText) {
+    cancelLiveSearch();  // a late live result would bring its box back in front
     const link::LocalTime now = clock_.now();
     const std::string date = link::recordDate(now);
     const std::string time = link::recordTime(now);
@@ -232,15 +223,18 @@ void Receiver::toView(std::function<void()> f) {
         executor_.post(std::move(f));
 }
 
-bool Receiver::writeSetting(const std::string& writeName) {
-    if (state_.knownDevicesOnly &&
-        settings::writeNameFromText(writeName) == settings::WriteName::deviceNames)
+bool Receiver::writeSetting(settings::WriteName name) {
+    if (state_.knownDevicesOnly && name == settings::WriteName::deviceNames)
         return storeKnownDeviceNames();
-    const bool stored = settings_->writeOne(writeName);
+    const bool stored = settings_->writeOne(name);
     applyShowSourceDevice();
+    // Typing follows a delivery setting at once, whichever front end changed it.
+    if (delivery_.delivery &&
+        (name == settings::WriteName::syncEnabled || name == settings::WriteName::trailingKeyOn ||
+         name == settings::WriteName::trailingKeyChoice))
+        delivery_.delivery->setOptions(state_.delivery);
     // The stored map is what "known devices" means from now on.
-    if (stored && settings::writeNameFromText(writeName) == settings::WriteName::deviceNames)
-        rememberKnownDevices();
+    if (stored && name == settings::WriteName::deviceNames) rememberKnownDevices();
     return stored;
 }
 
@@ -260,7 +254,80 @@ link::PortChoice Receiver::moveToPort(int wanted) {
 
 int Receiver::listeningPort() const { return server_->port(); }
 
-link::LinkTransport& Receiver::transport() { return *server_; }
+bool Receiver::startFirewallTool() {
+    std::error_code ec;
+    if (config_.firewallTool.empty() || !std::filesystem::is_regular_file(config_.firewallTool, ec))
+        return false;
+    if (config_.startProgram) config_.startProgram(config_.firewallTool);
+    return true;
+}
+
+link::PortChoice Receiver::changePort(int start) {
+    const link::PortChoice choice = moveToPort(start);
+    rebuildCode();
+    writeSetting(settings::WriteName::port);
+    return choice;
+}
+
+FetchAllResult Receiver::fetchAll() {
+    FetchAllResult result;
+    if (roster_.empty()) {
+        result.noPhones = true;
+        return result;
+    }
+    for (const link::FetchAllStep& step : link::planFetchAll(roster_)) {
+        if (step.send) {
+            const link::Reply& r = link::reply::requestUploadAll();
+            server_->send(step.address, r.text, r.waitSeconds);
+        } else {
+            result.oldVersionNotices.emplace_back(link::fetchAllOldVersionTitle(),
+                                                  step.messageText);
+        }
+    }
+    return result;
+}
+
+// ---- the history as the record panel shows it ---------------------------------
+
+LineForm Receiver::lineForm() {
+    LineForm form;
+    form.showSource = state_.showSourceDevice;
+    form.displayName = [this](const std::string& user) {
+        return state_.deviceNames.displayName(user);
+    };
+    return form;
+}
+
+std::string Receiver::queryHistoryText(const HistoryCriteria& criteria) {
+    return queryHistory(*store_, criteria, lineForm(), watcher_.queried);
+}
+
+std::string Receiver::dayText(const std::string& day) {
+    HistoryCriteria criteria;
+    criteria.date = day;
+    return queryHistoryText(criteria);
+}
+
+std::string Receiver::searchText(const std::string& part) {
+    cancelLiveSearch();  // a live result still on its way would replace this one
+    HistoryCriteria criteria;
+    criteria.barcodePart = part;
+    return queryHistoryText(criteria);
+}
+
+void Receiver::liveSearch(const std::string& text, std::function<void(const std::string&)> done) {
+    if (!live_)
+        live_ = std::make_unique<LiveSearch>(store::HistoryStore::databasePath(config_.storage),
+                                             executor_);
+    live_->search(text,
+                  [this, done = std::move(done)](const std::vector<store::BarcodeRecord>& records) {
+                      done(resultText(records, lineForm()));
+                  });
+}
+
+void Receiver::cancelLiveSearch() {
+    if (live_) live_->cancel();
+}
 
 std::string Receiver::codeAddressText() const { return code_->addressText(); }
 
@@ -290,18 +357,33 @@ void Receiver::setClipboard(const std::string& text) {
     view_.clipboardText(text);
 }
 
+void Receiver::recordStored(const std::string& barcode) {
+    if (watcher_.stored) watcher_.stored(barcode);
+}
+
 void Receiver::deliver(const std::string& deviceId, const std::string& barcode) {
     if (!delivery_.delivery) return;
     if (state_.knownDevicesOnly && !knownDevices_.count(text::lowerAscii(deviceId))) {
         // Stored and shown as always, never typed; the user is asked once a run.
         if (askedDevices_.insert(deviceId).second)
-            executor_.post([this, deviceId] { view_.unknownDeviceWantsToType(deviceId); });
+            executor_.post([this, deviceId] { askToType(deviceId); });
         return;
     }
     // A barcode right after a Home press goes to the picked window, not by paste.
     if (capturesInFlight_->load() == 0)
         if (auto options = view_.currentDeliveryOptions()) delivery_.delivery->setOptions(*options);
     delivery_.delivery->deliver(barcode);
+}
+
+void Receiver::askToType(const std::string& deviceId) {
+    Question q;
+    q.kind = Question::Kind::DeviceMayType;
+    q.subject = deviceId;
+    q.title = texts::notice();
+    q.text = texts::deviceMayTypeQuestion(deviceId);
+    view_.ask(q, [this, deviceId](bool yes) {
+        if (yes) allowDevice(deviceId);
+    });
 }
 
 }  // namespace korvel::receiver

@@ -29,13 +29,12 @@
 #include "link/LinkPorts.h"
 #include "link/PortChoice.h"
 #include "receiver/Executor.h"
+#include "receiver/HistoryQuery.h"
 #include "receiver/ReceiverConfig.h"
 #include "receiver/ReceiverView.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsState.h"
 
-namespace korvel::settings {
-class SettingsFile;
-}
 namespace korvel::store {
 class SqliteDatabase;
 class HistoryStore;
@@ -50,6 +49,22 @@ class TcpServer;
 }  // namespace korvel::platform
 
 namespace korvel::receiver {
+
+class LiveSearch;
+
+// Who else wants the records history queries return and the barcodes stored
+// (the scanned-check tool while it is open). Either may be empty.
+struct RecordWatcher {
+    std::function<void(const store::BarcodeRecord&)> queried;
+    std::function<void(const std::string& barcode)> stored;
+};
+
+// "全部获取": whether there was any phone, and the notice for each phone too
+// old to be asked (title, text); the others were asked for their records.
+struct FetchAllResult {
+    bool noPhones = false;
+    std::vector<std::pair<std::string, std::string>> oldVersionNotices;
+};
 
 class Receiver {
 public:
@@ -68,8 +83,8 @@ public:
 
     // The settings state the controls bind to, and its single write path.
     settings::SettingsState& state() { return state_; }
-    // Stores one setting from the state (`writeName` GBK); false when it could not.
-    bool writeSetting(const std::string& writeName);
+    // Stores one setting from the state; false when it could not.
+    bool writeSetting(settings::WriteName name);
     // The handler follows the state's "显示来源设备".
     void applyShowSourceDevice();
 
@@ -79,12 +94,39 @@ public:
     link::PortChoice moveToPort(int wanted);
     int listeningPort() const;
 
+    // Starts the firewall tool before a port change; false when it is not there.
+    bool startFirewallTool();
+    // A port change the user confirmed: listens from `start` on, builds the code
+    // again and stores the port really listened on.
+    link::PortChoice changePort(int start);
+
+    // "全部获取": asks every phone that can for all its records.
+    FetchAllResult fetchAll();
+
     const link::DeviceRoster& roster() const { return roster_; }
     const std::filesystem::path& storageFolder() const { return config_.storage; }
-    link::LinkTransport& transport();
+    ReceiverView& view() { return view_; }
+    Executor& executor() { return executor_; }
     platform::TcpServer& server() { return *server_; }
     store::SqliteDatabase& database() { return *db_; }
     store::HistoryStore& history() { return *store_; }
+    link::LocalTime now() { return clock_.now(); }
+
+    // ---- the history as the record panel shows it
+    // How result lines look now ("显示来源设备", the device names).
+    LineForm lineForm();
+    // The numbered result lines of a query ("空" when it cannot run); the
+    // records also reach the watcher.
+    std::string queryHistoryText(const HistoryCriteria& criteria);
+    // The lines of one day ("yyyyMMdd").
+    std::string dayText(const std::string& day);
+    // Barcodes containing `part`, newest first.
+    std::string searchText(const std::string& part);
+    // A live search for `text`: `done` gets the result lines on the receiver's
+    // thread unless a newer search or a cancel came first.
+    void liveSearch(const std::string& text, std::function<void(const std::string&)> done);
+    void cancelLiveSearch();
+    void setRecordWatcher(RecordWatcher watcher) { watcher_ = std::move(watcher); }
     // The connection code's address text ("a.b.c.d:port") and payload.
     std::string codeAddressText() const;
     void rebuildCode();
@@ -93,6 +135,8 @@ public:
     // The user let an unknown device type: it joins the device-name map, which
     // is stored, and types from now on.
     bool allowDevice(const std::string& deviceId);
+    // The device-name editor changed the map in the state: stored.
+    bool storeDeviceNames() { return writeSetting(settings::WriteName::deviceNames); }
 
     // A barcode typed into the add-and-search box, stored as a record of "PC" at
     // this moment. The line the history box shows for it (built from the text
@@ -124,6 +168,8 @@ private:
     bool waitForDatabase(std::chrono::milliseconds limit);
     void toView(std::function<void()> f);
     void deliver(const std::string& deviceId, const std::string& barcode);
+    void recordStored(const std::string& barcode);
+    void askToType(const std::string& deviceId);
     void rememberKnownDevices();
     bool storeKnownDeviceNames();
     void setClipboard(const std::string& text);
@@ -144,6 +190,8 @@ private:
     std::unique_ptr<link::LinkHandler> handler_;
     std::shared_ptr<announce::PublicAddress> publicAddress_;
     std::unique_ptr<announce::ConnectionCode> code_;
+    std::unique_ptr<LiveSearch> live_;
+    RecordWatcher watcher_;
     std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
     DeliveryHandle delivery_;
     // Devices that may type while "只接受已知设备" is on: those of the stored

@@ -4,6 +4,7 @@
 // call comes on the receiver's thread (see Executor.h); texts are GBK. Each
 // has a default that does nothing, so a front end overrides what it shows.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@
 namespace korvel::receiver {
 
 enum class Icon { NoIcon, Information, Question, Warning, Error };
+
+// A yes/no question the receiver asks the user. `kind` and `subject` let a
+// front end that cannot show it word it its own way; texts are GBK.
+struct Question {
+    enum class Kind { DeviceMayType };  // subject: the device id
+    Kind kind = Kind::DeviceMayType;
+    std::string subject;
+    std::string title;
+    std::string text;
+};
 
 class ReceiverView {
 public:
@@ -54,11 +65,13 @@ public:
     // ---- start-up and the server
     // The stored settings were read into Receiver::state(); controls follow it.
     virtual void settingsRead() {}
-    // The settings file asked for these panel effects while it was read or written.
-    virtual void keyListVisible(bool visible) { (void)visible; }
-    virtual void usageText(const std::string& text) { (void)text; }
-    virtual void usageVisible(bool visible) { (void)visible; }
-    virtual void recordPanelShown(bool shown) { (void)shown; }
+    // What the settings ask of a front end as they are read or written: the
+    // trailing-key choice offered or not, the usage guide's text and whether
+    // it is wanted, the history shown beside the controls or not.
+    virtual void trailingKeyChoiceOffered(bool offered) { (void)offered; }
+    virtual void usageGuide(const std::string& text) { (void)text; }
+    virtual void usageGuideWanted(bool wanted) { (void)wanted; }
+    virtual void historyWanted(bool wanted) { (void)wanted; }
     // The server listens (choice.bound) or could not.
     virtual void listening(const link::PortChoice& choice) { (void)choice; }
     // The listen step is over and the first connection code was built.
@@ -83,10 +96,13 @@ public:
     // ---- delivery
     // Typing is switched on but cannot happen (no display): barcodes are only stored.
     virtual void deliveryUnavailable(const std::string& why) { (void)why; }
-    // A device outside the stored device-name map sent a barcode while only
-    // known devices may type: it was stored and shown, not typed. Told once a
-    // run per device; Receiver::allowDevice lets it type.
-    virtual void unknownDeviceWantsToType(const std::string& deviceId) { (void)deviceId; }
+    // A yes/no question for the user; `answer` runs once with the reply, on
+    // the receiver's thread (now or later). A front end with no one to ask
+    // says so its own way and answers no.
+    virtual void ask(const Question& question, std::function<void(bool yes)> answer) {
+        (void)question;
+        answer(false);
+    }
     // A barcode could not be typed (it is stored and shown all the same).
     virtual void deliveryFailed(const std::string& why) { (void)why; }
     // The Home key picked a window: delivery's options changed by themselves.
@@ -94,16 +110,12 @@ public:
     // The delivery options the user has set right now; none: keep delivery's own.
     virtual std::optional<input::DeliveryOptions> currentDeliveryOptions() { return std::nullopt; }
 
-    // Lets the front end handle its pending events in the middle of long work.
-    virtual void processEvents() {}
-
-    // The scanned-check tool: whether its panel is open (asked on every stored
-    // record), a stored barcode to mark there, the instruction text read with
-    // the settings, and the panel opened at start-up because it was left open.
-    virtual bool scannedCheckVisible() { return false; }
-    virtual void markScanned(const std::string& barcode) { (void)barcode; }
+    // The scanned-check tool: a stored barcode marked a row of its grid; the
+    // instruction text read with the settings; the tool was left open last
+    // time and opens again at start-up.
+    virtual void checkRowsChanged() {}
     virtual void checkInstruction(const std::string& text) { (void)text; }
-    virtual void openCheckPanel() {}
+    virtual void openCheckTool() {}
 };
 
 }  // namespace korvel::receiver

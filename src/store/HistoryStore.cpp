@@ -142,7 +142,7 @@ bool bindValue(SqliteCursor& insert, int index, const UploadLiteral& value, std:
 
 }  // namespace
 
-HistoryStore::HistoryStore(SqliteDatabase& db, StoreUi* ui) : db_(db), ui_(ui) {}
+HistoryStore::HistoryStore(SqliteDatabase& db, StoreEvents* events) : db_(db), events_(events) {}
 
 std::filesystem::path HistoryStore::databasePath(const std::filesystem::path& storageFolder) {
     return storageFolder / "data" / "content.db";
@@ -162,7 +162,7 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     if (!db_.tableExists("config")) db_.exec(kCreateConfig);
     db_.exec(kCreateIndexes);
     const std::string fallback = db_.journalFallback();
-    if (!fallback.empty() && ui_) ui_->showNotice(texts::journalFallback() + fallback);
+    if (!fallback.empty() && events_) events_->journalFallback(fallback);
     return true;
 }
 
@@ -171,7 +171,7 @@ bool HistoryStore::insertRecord(const std::string& date, const std::string& time
                                 const std::string& remark) {
     barcode = removePlaceholder(barcode);
     if (!db_.exec(kInsert, {date, time, user, barcode, remark})) return false;
-    if (ui_ && ui_->scannedCheckVisible()) ui_->markScanned(barcode);
+    if (events_) events_->recordStored(barcode);
     return true;
 }
 
@@ -214,41 +214,36 @@ bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::st
     // Progress is shown only for two records or more; a single record leaves
     // part 1 as it was, even when it fails.
     const size_t n = reader.rowCount();
-    const bool showProgress = ui_ && n >= 2;
+    const bool showProgress = events_ && n >= 2;
     auto fail = [this, showProgress, &batch](const std::string& error) {
         batch.reset();  // rolled back before anyone hears of the failure
-        if (showProgress) ui_->setStatusPart1(std::string());
+        if (showProgress) events_->batchEnded();
         reportBatchFailure(error);
         return false;
     };
     SqliteCursor insert = db_.query(kInsert);
     if (!insert.isValid()) return fail(db_.lastError());
-    const std::string progressHead = texts::addingRecords() + deviceId + texts::addingSeparator();
-    std::string total = std::to_string(n);
-    total.insert(total.begin(), '/');
     UploadLiteralRow row;
     std::string buffer;
     for (size_t i = 1; i <= n; ++i) {
         if (showProgress && (i == 1 || i % kRowsPerStatus == 0 || i == n))
-            ui_->setStatusPart1(progressHead + std::to_string(i) + total);
+            events_->batchProgress(deviceId, i, n);
         if (!reader.next(row)) return fail(reader.error());
         bool bound = true;
         for (int c = 0; c < 5 && bound; ++c)
             bound = bindValue(insert, c + 1, row[static_cast<size_t>(c)], buffer);
         if (!bound) return fail("record " + std::to_string(i) + ": a number cannot be stored");
         if (!insert.execute()) return fail(db_.lastError());
-        if (ui_ && (i % kRowsPerEventPass == 0 || i == n)) ui_->processEvents();
+        if (i % kRowsPerEventPass == 0 || i == n) db_.betweenRows();
     }
     insert.finalize();
     if (!batch->release()) return fail(db_.lastError());
-    if (ui_) ui_->setStatusPart1(std::string());
+    if (events_) events_->batchEnded();
     return countRecords() > before;
 }
 
 void HistoryStore::reportBatchFailure(const std::string& gbkError) {
-    if (ui_)
-        ui_->showMessage(texts::systemNotice(), texts::batchFailed() + gbkError,
-                         MessageIcon::Error);
+    if (events_) events_->batchFailed(gbkError);
 }
 
 bool HistoryStore::executeChangeStatements(const std::string& gbkSql) {

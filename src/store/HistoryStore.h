@@ -10,7 +10,7 @@
 
 #include "store/BarcodeRecord.h"
 #include "store/SqliteDatabase.h"
-#include "store/StoreUi.h"
+#include "store/StoreEvents.h"
 
 namespace korvel::store {
 
@@ -18,7 +18,7 @@ class HistoryStore {
 public:
     enum class Order { OldestFirst, NewestFirst };
 
-    explicit HistoryStore(SqliteDatabase& db, StoreUi* ui = nullptr);
+    explicit HistoryStore(SqliteDatabase& db, StoreEvents* events = nullptr);
 
     // <storageFolder>/data/content.db
     static std::filesystem::path databasePath(const std::filesystem::path& storageFolder);
@@ -39,7 +39,7 @@ public:
     bool deleteNewestMatching(const std::string& deviceId, const std::string& barcode);
 
     // Stores a phone's upload: value lists of five SQL literals, joined by
-    // commas. All or nothing; a failure is shown to the user. True when
+    // commas. All or nothing; progress and a failure are reported as events. True when
     // records were added.
     bool insertUploadBatch(const std::string& batchText, const std::string& deviceId);
 
@@ -83,7 +83,7 @@ private:
     void reportBatchFailure(const std::string& gbkError);
 
     SqliteDatabase& db_;
-    StoreUi* ui_;
+    StoreEvents* events_;
 };
 
 }  // namespace korvel::store

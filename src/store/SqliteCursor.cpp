@@ -4,7 +4,6 @@
 
 #include "store/AsciiText.h"
 #include "store/SqliteDatabase.h"
-#include "store/StoreUi.h"
 #include "text/Gbk.h"
 
 namespace korvel::store {
@@ -30,15 +29,14 @@ SqliteCursor& SqliteCursor::operator=(SqliteCursor&& other) noexcept {
 }
 
 int64_t SqliteCursor::rowCount() {
-    // Handing control to the UI costs more than a row; do it now and then.
-    constexpr int64_t kRowsPerEventPass = 100;
+    // Serving other work costs more than a row; do it now and then.
+    constexpr int64_t kRowsPerPass = 100;
     int64_t rows = 0;
-    StoreUi* ui = db_ ? db_->ui() : nullptr;
     while (step()) {
         ++rows;
-        if (ui && rows % kRowsPerEventPass == 0) ui->processEvents();
+        if (db_ && rows % kRowsPerPass == 0) db_->betweenRows();
     }
-    if (ui && rows % kRowsPerEventPass != 0) ui->processEvents();
+    if (db_ && rows % kRowsPerPass != 0) db_->betweenRows();
     return rows;
 }
 

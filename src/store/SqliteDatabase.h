@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,8 +26,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace korvel::store {
-
-class StoreUi;
 
 // A file name as SQLite takes it on every system: UTF-8.
 inline std::string sqliteFileName(const std::filesystem::path& file) {
@@ -87,9 +86,13 @@ public:
     SqliteCursor query(std::string_view gbkSql);
     SqliteCursor query(std::string_view gbkSql, const std::vector<std::string>& gbkParams);
 
-    // Where a long read (rowCount) lets the UI handle its events; may be null.
-    void setUi(StoreUi* ui) { ui_.store(ui); }
-    StoreUi* ui() const { return ui_.load(); }
+    // Called now and then during long work on this connection (a long count,
+    // the rows of an upload batch), on the thread doing it, so that thread can
+    // serve other waiting work. Set before the connection is shared.
+    void setBetweenRows(std::function<void()> f) { betweenRows_ = std::move(f); }
+    void betweenRows() const {
+        if (betweenRows_) betweenRows_();
+    }
 
     // A savepoint that rolls everything after it back when it goes out of scope
     // unless released first. It works alone and inside an open transaction, and
@@ -138,7 +141,7 @@ private:
     std::unique_ptr<WalCheckpointer> checkpointer_;  // while the log is in use
     static constexpr size_t kCachedStatements = 32;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
-    std::atomic<StoreUi*> ui_{nullptr};
+    std::function<void()> betweenRows_;
 };
 
 }  // namespace korvel::store

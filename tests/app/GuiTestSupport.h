@@ -1,8 +1,12 @@
 #pragma once
 // Shared pieces of the window tests: one QApplication, waiting with events
 // running, a recording Dialogs, and a phone on a real loopback socket.
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <deque>
@@ -23,6 +27,16 @@ inline QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
+}
+
+// The menu item a user sees under this caption (first match over all menus),
+// or null: tests reach the window's menus as a user does, by their captions.
+inline QAction* menuAction(const QMainWindow& window, const QString& caption) {
+    for (QAction* top : window.menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) return a;
+    return nullptr;
 }
 
 // Runs events until `done` holds or `ms` pass; the last value of `done`.

@@ -63,7 +63,7 @@ protected:
         for (const auto& b : dialogs.boxes) texts.push_back(b.title + "|" + b.text);
         return texts;
     }
-    void trigger(const char* item) { window->menuItem(utf8(item))->trigger(); }
+    void trigger(const char* item) { test::menuAction(*window, utf8(item))->trigger(); }
     app::CheckTool& tool() { return shell->checkTool(); }
     QStringList gridColumn(int column) {
         QStringList values;

@@ -129,7 +129,7 @@ TEST_F(ShellTest, PhoneBarcodeIsShownAndStored) {
     c.finalize();
 
     // The day view shows it numbered with the device, oldest first.
-    window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+    test::menuAction(*window, QStringLiteral("查看历史记录"))->trigger();
     const QString day = window->historyBox()->toPlainText();
     EXPECT_TRUE(day.startsWith(QStringLiteral("1, "))) << day.toStdString();
     EXPECT_TRUE(day.endsWith(QStringLiteral(", phonea, 690123试"))) << day.toStdString();
@@ -140,7 +140,7 @@ TEST_F(ShellTest, ExitYesSendsLoginoutToEveryPhoneAndEndsWithZero) {
     auto a = registeredPhone("a1", 62);
     auto b = registeredPhone("b2", 61, "127.0.0.2");
     ASSERT_TRUE(waitUntil([&] { return shell->roster().size() == 2; }));
-    QAction* quit = window->menuItem(QStringLiteral("退出"));
+    QAction* quit = test::menuAction(*window, QStringLiteral("退出"));
 
     dialogs.answers = {false};
     quit->trigger();
@@ -303,7 +303,7 @@ TEST_F(ShellTest, FetchAllAsksOnlyPhonesOfVersion62) {
     auto cur = registeredPhone("cur", 62, "127.0.0.3");
     ASSERT_TRUE(waitUntil([&] { return shell->roster().size() == 2; }));
     dialogs.boxes.clear();
-    window->menuItem(QStringLiteral("取设备所有记录"))->trigger();
+    test::menuAction(*window, QStringLiteral("取设备所有记录"))->trigger();
     EXPECT_TRUE(cur->waitFor("upload_alldata"));
     EXPECT_FALSE(old->waitFor("upload_alldata", 300));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -534,12 +534,12 @@ TEST_F(ShellTest, MenuTicksAreStored) {
     for (const Case c : {Case{"最小化至托盘", "最小化至托盘"}, Case{"实时搜索", "实时搜索"},
                          Case{"显示来源设备", "显示来源设备"}}) {
         SCOPED_TRACE(c.item);
-        QAction* a = window->menuItem(QString::fromUtf8(c.item));
+        QAction* a = test::menuAction(*window, QString::fromUtf8(c.item));
         const bool before = a->isChecked();
         a->trigger();
         EXPECT_EQ(readConfig("设置", c.key), before ? "假" : "真");
     }
-    window->menuItem(QStringLiteral("显示右侧记录框"))->trigger();
+    test::menuAction(*window, QStringLiteral("显示右侧记录框"))->trigger();
     EXPECT_EQ(readConfig("设置", "显示右侧记录框"), "假");
     EXPECT_EQ(window->width(), 238);
 }

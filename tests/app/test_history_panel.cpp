@@ -43,7 +43,7 @@ protected:
         emit window->calendar()->clicked(day);
     }
     void tick(const char* item, bool on) {
-        QAction* a = window->menuItem(QString::fromUtf8(item));
+        QAction* a = test::menuAction(*window, QString::fromUtf8(item));
         if (a->isChecked() != on) a->trigger();
     }
     app::AddSearchBox* box() { return window->addSearchBox(); }
@@ -245,7 +245,7 @@ TEST_F(PanelTest, ReceivedLinesFollowTheEndOnlyWhileTheViewIsThere) {
 class EditorTest : public PanelTest {
 protected:
     app::DeviceEditorWindow& openEditor() {
-        window->menuItem(QStringLiteral("定义来源代号"))->trigger();
+        test::menuAction(*window, QStringLiteral("定义来源代号"))->trigger();
         EXPECT_NE(shell->deviceEditor(), nullptr);
         return *shell->deviceEditor();
     }

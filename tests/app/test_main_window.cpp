@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
 TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
     window->show();
     QSignalSpy days(window.get(), &app::MainWindow::dayChosen);
-    window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+    test::menuAction(*window, QStringLiteral("查看历史记录"))->trigger();
     EXPECT_TRUE(window->calendar()->isVisible());
     EXPECT_FALSE(window->codePicture()->isVisible());
     EXPECT_EQ(days.count(), 1);
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {
     QTest::qWait(50);
     EXPECT_EQ(days.count(), 4) << "click on the day shown";
 
-    window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
+    test::menuAction(*window, QStringLiteral("显示二维码连接"))->trigger();
     EXPECT_FALSE(window->calendar()->isVisible());
     EXPECT_TRUE(window->codePicture()->isVisible());
 }
@@ -203,13 +203,13 @@ TEST_F(MainWindowTest, CodeAreaBringsBackTheLabelOfTheLastBuild) {
             view.hideBuildingLabel();
         };
         if (!c.endsWhileCalendarShows) end();
-        window->menuItem(QStringLiteral("查看历史记录"))->trigger();
+        test::menuAction(*window, QStringLiteral("查看历史记录"))->trigger();
         if (c.endsWhileCalendarShows) end();
         EXPECT_TRUE(window->calendar()->isVisible());
         EXPECT_FALSE(window->codePendingLabel()->isVisible());
         EXPECT_FALSE(window->codeFailedLabel()->isVisible());
 
-        window->menuItem(QStringLiteral("显示二维码连接"))->trigger();
+        test::menuAction(*window, QStringLiteral("显示二维码连接"))->trigger();
         EXPECT_FALSE(window->calendar()->isVisible());
         EXPECT_TRUE(window->codePicture()->isVisible());
         EXPECT_EQ(window->codePendingLabel()->isVisible(), c.pendingShown);
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, UsageTextAndPhoneListTakeTurns) {
 
 TEST_F(MainWindowTest, RecordPanelToggleSetsWidthAndParts) {
     window->show();
-    window->menuItem(QStringLiteral("显示右侧记录框"))->setChecked(true);
+    test::menuAction(*window, QStringLiteral("显示右侧记录框"))->setChecked(true);
     window->toggleRecordPanel();
     EXPECT_EQ(window->width(), 238);
     window->toggleRecordPanel();
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, RealCloseBoxHasRelabelledButtons) {
 TEST_F(MainWindowTest, ExitQuestionNoChangesNothingYesEnds) {
     window->show();
     QSignalSpy exits(window.get(), &app::MainWindow::exitConfirmed);
-    QAction* quit = window->menuItem(QStringLiteral("退出"));
+    QAction* quit = test::menuAction(*window, QStringLiteral("退出"));
     dialogs.answers = {false};
     quit->trigger();
     EXPECT_EQ(exits.count(), 0);

@@ -22,7 +22,6 @@
 #include "settings/LinkKey.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
-#include "store/StoreUi.h"
 #include "text/HalfWidth.h"
 
 using namespace korvel;
@@ -38,10 +37,8 @@ struct Event {
     std::string bytes;
 };
 
-class EventLoop final : public store::StoreUi {
+class EventLoop final {
 public:
-    void processEvents() override { runOne(); }
-
     bool runOne() {
         if (waiting.empty() || handler == nullptr) return false;
         Event e = std::move(waiting.front());
@@ -60,6 +57,8 @@ public:
 
 struct Database {
     Database() {
+        // Events waiting run between a batch's rows, as on the receiver's thread.
+        db.setBetweenRows([this] { loop.runOne(); });
         if (!history.openOrCreate(folder.path())) abort();
         schema = schemaText();
     }
@@ -73,7 +72,7 @@ struct Database {
     fuzz::ScratchFolder folder{"korvel-fuzz-handler"};
     EventLoop loop;
     store::SqliteDatabase db;
-    store::HistoryStore history{db, &loop};
+    store::HistoryStore history{db};
     std::string schema;
 };
 
@@ -83,15 +82,15 @@ struct Transport final : link::LinkTransport {
 };
 
 struct Host final : link::LinkHost {
-    void appendHistory(const std::string&) override {}
-    void setStatus(int, const std::string&) override {}
+    void historyLine(const std::string&) override {}
+    void connectionsChanged(const std::string&) override {}
+    void uploadStatus(const std::string&) override {}
     void setClipboard(const std::string&) override {}
     void deliver(const std::string&, const std::string&) override {}
     std::string displayName(const std::string& id) override { return id; }
-    void recordDevice(const link::DeviceConnection&) override {}
-    void ensureDeviceEditor() override {}
+    void deviceRegistered(const link::DeviceConnection&) override {}
     void deviceLeft(const std::string&) override {}
-    void reloadDay() override {}
+    void historyChanged() override {}
 };
 
 struct Clock final : link::LinkClock {

@@ -43,13 +43,14 @@ struct FakeHost : LinkHost {
     std::vector<std::string> clipboard, delivered, deliveredFrom, left;
     std::vector<DeviceConnection> devices;
     std::map<std::string, std::string> nicknames;
-    int editorEnsured = 0, reloads = 0;
+    int reloads = 0;
 
-    void appendHistory(const std::string& l) override {
+    void historyLine(const std::string& l) override {
         trace("history");
         history.push_back(l);
     }
-    void setStatus(int part, const std::string& t) override { status[part].push_back(t); }
+    void connectionsChanged(const std::string& t) override { status[0].push_back(t); }
+    void uploadStatus(const std::string& t) override { status[1].push_back(t); }
     void setClipboard(const std::string& t) override {
         trace("clipboard " + t);
         clipboard.push_back(t);
@@ -63,10 +64,9 @@ struct FakeHost : LinkHost {
         auto it = nicknames.find(id);
         return it == nicknames.end() ? id : it->second;
     }
-    void recordDevice(const DeviceConnection& c) override { devices.push_back(c); }
-    void ensureDeviceEditor() override { ++editorEnsured; }
+    void deviceRegistered(const DeviceConnection& c) override { devices.push_back(c); }
     void deviceLeft(const std::string& a) override { left.push_back(a); }
-    void reloadDay() override { ++reloads; }
+    void historyChanged() override { ++reloads; }
 };
 
 struct Row {
@@ -336,7 +336,6 @@ TEST_F(LinkHandlerTest, UploadChanged) {
 TEST_F(LinkHandlerTest, RegistrationRostersAndRecordsTheDevice) {
     clock.t = {2026, 3, 7, 0, 5, 9};
     handler.onClientConnected(kPhone);
-    EXPECT_EQ(host.editorEnsured, 1);
     sendText("check_connect$#$ABC123$#$62", kPhone);
     EXPECT_EQ(replies(), Replies{"loginin"});
     ASSERT_EQ(host.devices.size(), 1u);

@@ -28,15 +28,15 @@ struct Replies : LinkTransport {
 
 struct QuietHost : LinkHost {
     std::vector<std::string> history;
-    void appendHistory(const std::string& l) override { history.push_back(l); }
-    void setStatus(int, const std::string&) override {}
+    void historyLine(const std::string& l) override { history.push_back(l); }
+    void connectionsChanged(const std::string&) override {}
+    void uploadStatus(const std::string&) override {}
     void setClipboard(const std::string&) override {}
     void deliver(const std::string&, const std::string&) override {}
     std::string displayName(const std::string& id) override { return id; }
-    void recordDevice(const DeviceConnection&) override {}
-    void ensureDeviceEditor() override {}
+    void deviceRegistered(const DeviceConnection&) override {}
     void deviceLeft(const std::string&) override {}
-    void reloadDay() override {}
+    void historyChanged() override {}
 };
 
 struct Midnight : LinkClock {

@@ -1,114 +1,10 @@
-// The receiver on its own: a real storage folder and TCP server on loopback,
-// a recording keyboard behind delivery, a fake view and an executor that the
-// test thread runs.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <fstream>
-#include <mutex>
-#include <thread>
-
-#include "link/LinkCodec.h"
-#include "phone/PhoneConnection.h"
-#include "platform/net/NetLoop.h"
-#include "receiver/Receiver.h"
-#include "settings/LinkKey.h"
-#include "support/FreePort.h"
-#include "support/PumpedExecutor.h"
-#include "support/TempFolder.h"
-#include "support/input/EventLog.h"
-#include "support/input/RecordingClipboard.h"
-#include "support/input/RecordingKeyboard.h"
-#include "text/Gbk.h"
+// The receiver on its own: see ReceiverFixture.h.
+#include "ReceiverFixture.h"
 
 namespace korvel::receiver {
 namespace {
 
-using testsupport::PumpedExecutor;
-
-struct FakeView : ReceiverView {
-    std::vector<std::string> lines, unknownDevices;
-    link::PortChoice listened;
-    bool ready = false;
-    void historyLine(const std::string& line) override { lines.push_back(line); }
-    void listening(const link::PortChoice& choice) override { listened = choice; }
-    void serverReady() override { ready = true; }
-    void unknownDeviceWantsToType(const std::string& id) override { unknownDevices.push_back(id); }
-};
-
-// Keyboard and clipboard that record, behind real delivery.
-struct RecordedDesktop {
-    input::EventLog log;
-    input::RecordingKeyboard keyboard{log};
-    input::RecordingClipboard clipboard{log};
-    input::KeystrokeDelivery delivery{keyboard, &clipboard};
-};
-
-class ReceiverTest : public ::testing::Test {
-protected:
-    void SetUp() override { net.startThread(); }
-    void TearDown() override {
-        stop();
-        net.stop();
-    }
-    void stop() {
-        executor.drain();
-        receiver.reset();
-    }
-
-    // `configUtf8`: config.ini to start with; empty: the one the last run left.
-    void start(const std::string& configUtf8) {
-        if (!configUtf8.empty())
-            std::ofstream(folder.path() / "config.ini", std::ios::binary)
-                << text::utf8ToGbk(configUtf8);
-        ReceiverConfig config;
-        config.storage = folder.path();
-        config.port = testsupport::freeLoopbackPort();
-        config.localAddresses = [] { return std::vector<std::string>{"192.168.1.5"}; };
-        desktop = std::make_shared<RecordedDesktop>();
-        config.openDelivery = [d = desktop] {
-            return DeliveryHandle{
-                std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}};
-        };
-        view = FakeView{};
-        receiver = std::make_unique<Receiver>(config, view, executor, net);
-        receiver->start();
-        ASSERT_TRUE(
-            executor.pumpUntil([&] { return view.ready && receiver->startupThreadsDone(); }));
-        ASSERT_TRUE(view.listened.bound) << view.listened.failure;
-    }
-
-    // Sends one add from `device` and runs the receiver until its history line is out.
-    void add(const std::string& device, const std::string& barcode) {
-        phone::PhoneConnection phone;
-        ASSERT_TRUE(phone.open("127.0.0.1", receiver->listeningPort(), 2000)) << phone.error();
-        const std::string key(settings::kDefaultLinkKey);
-        const size_t before = view.lines.size();
-        ASSERT_TRUE(
-            phone.sendBytes(link::encodePacket(key + "$#$" + std::to_string(barcode.size()) +
-                                                   "$#$" + device + "$#$" + barcode + "$#$add",
-                                               key)));
-        ASSERT_TRUE(executor.pumpUntil([&] { return view.lines.size() > before; }));
-        EXPECT_EQ(phone.receive(2000).bytes, "success");
-        ASSERT_TRUE(desktop->delivery.waitIdle(std::chrono::seconds(3)));
-    }
-    // How many pastes reached the keyboard (Ctrl+V: V down).
-    size_t pastes() const {
-        const auto lines = desktop->log.lines();
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "keybd_event 86 down"));
-    }
-
-    testsupport::TempFolder folder;
-    platform::NetLoop net;
-    PumpedExecutor executor;
-    FakeView view;
-    std::shared_ptr<RecordedDesktop> desktop;
-    std::unique_ptr<Receiver> receiver;
-};
-
-const char* kTypingConfig = "[同步条码]\r\n同步条码=真\r\n";
+using namespace fixture;
 
 TEST_F(ReceiverTest, EveryDeviceTypesUnlessOnlyKnownOnesMay) {
     start(kTypingConfig);
@@ -138,7 +34,7 @@ TEST_F(ReceiverTest, AnUnknownDeviceIsStoredNotTypedAskedOnceAndAllowedForGood) 
     settings::DeviceNameMap& names = receiver->state().deviceNames;
     names.addDeviceIfMissing("other", "other");
     names.setNickname("stranger", "stranger", text::utf8ToGbk("仓库"));
-    ASSERT_TRUE(receiver->writeSetting(text::utf8ToGbk("设备ID转昵称")));
+    ASSERT_TRUE(receiver->writeSetting(settings::WriteName::deviceNames));
     stop();
     start("");
     const std::string stored = receiver->state().deviceNames.text();

@@ -12,7 +12,8 @@
 
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
-#include "store/StoreUi.h"
+#include "store/StoreEvents.h"
+#include "store/StoreTexts.h"
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
 
@@ -22,7 +23,11 @@ inline std::string gbk(const char* utf8) { return text::utf8ToGbk(utf8); }
 
 using testsupport::TempFolder;
 
-class FakeUi : public StoreUi {
+enum class MessageIcon { Error };
+
+// Records what the store reports: progress as the status text it becomes,
+// failures as the box they become, and the passes between rows.
+class FakeUi : public StoreEvents {
 public:
     struct Message {
         std::string title, text;
@@ -30,23 +35,31 @@ public:
     };
     std::vector<std::string> statuses;
     std::vector<Message> messages;
-    std::vector<std::string> marked;
+    std::vector<std::string> stored;
     std::vector<std::string> notices;
     int eventPasses = 0;
-    bool panelVisible = false;
-    std::function<void()> onEvents;  // runs inside processEvents, as a re-entrant UI would
+    std::function<void()> onEvents;  // runs between rows, as a re-entrant UI would
 
-    void setStatusPart1(const std::string& gbkText) override { statuses.push_back(gbkText); }
-    void showMessage(const std::string& title, const std::string& text, MessageIcon icon) override {
-        messages.push_back({title, text, icon});
+    void batchProgress(const std::string& deviceId, size_t done, size_t total) override {
+        statuses.push_back(texts::addingRecords() + deviceId + texts::addingSeparator() +
+                           std::to_string(done) + "/" + std::to_string(total));
     }
-    void processEvents() override {
+    void batchEnded() override { statuses.push_back(std::string()); }
+    void batchFailed(const std::string& reason) override {
+        messages.push_back(
+            {texts::systemNotice(), texts::batchFailed() + reason, MessageIcon::Error});
+    }
+    void journalFallback(const std::string& why) override {
+        notices.push_back(texts::journalFallback() + why);
+    }
+    void recordStored(const std::string& barcode) override { stored.push_back(barcode); }
+    void betweenRows() {
         ++eventPasses;
         if (onEvents) onEvents();
     }
-    void showNotice(const std::string& gbkText) override { notices.push_back(gbkText); }
-    bool scannedCheckVisible() override { return panelVisible; }
-    void markScanned(const std::string& gbkBarcode) override { marked.push_back(gbkBarcode); }
+    void attach(SqliteDatabase& db) {
+        db.setBetweenRows([this] { betweenRows(); });
+    }
 };
 
 // Rows of a query read with the SQLite C API directly: raw UTF-8 bytes, NULL as "<null>".
@@ -82,7 +95,7 @@ inline std::vector<std::vector<std::string>> rawRows(const std::filesystem::path
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.setUi(&ui);
+        ui.attach(db);
         ASSERT_TRUE(store.openOrCreate(folder.path()));
     }
     std::filesystem::path file() const { return HistoryStore::databasePath(folder.path()); }

@@ -179,11 +179,10 @@ TEST(BarcodeCleaning, RemovalIgnoresAsciiCaseAndRespectsCharacters) {
     EXPECT_EQ(removePlaceholder(gbk("输入条码点击搜索或添加") + "9"), "9");
 }
 
-TEST_F(HistoryStoreTest, InsertMarksTheBarcodeOnlyWhileThePanelIsOpen) {
+TEST_F(HistoryStoreTest, AStoredRecordIsReportedCleanedOfThePlaceholder) {
     ASSERT_TRUE(addRecord("dev", "first"));
-    ui.panelVisible = true;
     ASSERT_TRUE(addRecord("dev", gbk("输入条码点击搜索或添加") + "second"));
-    EXPECT_EQ(ui.marked, std::vector<std::string>{"second"});
+    EXPECT_EQ(ui.stored, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(HistoryStoreTest, DeleteRemovesOnlyTheNewestOfEqualBarcodes) {

@@ -259,7 +259,7 @@ TEST_F(SqliteDatabaseTest, LastErrorAfterSteppingRowsIsEmpty) {
 TEST_F(SqliteDatabaseTest, RowCountThenResetReadsFromTheStart) {
     ASSERT_TRUE(db.exec("insert into t(v) values('a'),('b'),('c')"));
     FakeUi ui;
-    db.setUi(&ui);
+    ui.attach(db);
     SqliteCursor c = db.query("select v from t order by id");
     ASSERT_TRUE(c.step());
     EXPECT_EQ(c.rowCount(), 2);  // from the current position
@@ -273,7 +273,7 @@ TEST_F(SqliteDatabaseTest, RowCountThenResetReadsFromTheStart) {
     EXPECT_TRUE(c.finalize());
     EXPECT_FALSE(c.isValid());
     EXPECT_FALSE(c.step());
-    db.setUi(nullptr);
+    db.setBetweenRows({});
 }
 
 TEST_F(SqliteDatabaseTest, CursorsOwnTheirStatementsAndMove) {

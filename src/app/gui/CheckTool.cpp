@@ -8,22 +8,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTime>
 #include <algorithm>
 
 #include "app/gui/CheckPanel.h"
 #include "app/gui/Dialogs.h"
-#include "app/gui/HistoryPanel.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
-#include "check/BarcodeList.h"
-#include "check/CheckResultsExport.h"
 #include "check/CheckTexts.h"
-#include "check/DropRules.h"
 #include "export/ExportTexts.h"
-#include "receiver/HistoryQuery.h"
 #include "receiver/Receiver.h"
+#include "receiver/workbooks/CheckTool.h"
 
 namespace korvel::app {
 namespace {
@@ -44,24 +39,24 @@ private:
 }  // namespace
 
 CheckTool::CheckTool(MainWindow& window, Dialogs& dialogs, receiver::Receiver& receiver,
-                     HistoryPanel& history, std::filesystem::path storage, CheckToolHooks hooks)
+                     CheckToolHooks hooks)
     : window_(window),
       dialogs_(dialogs),
-      receiver_(receiver),
-      history_(history),
       hooks_(std::move(hooks)),
       panel_(new CheckPanel(window.centralWidget())),
-      trace_(check::traceFileIn(storage)) {
+      tool_(std::make_unique<receiver::CheckTool>(receiver)) {
     connect(panel_->pasteButton(), &QPushButton::clicked, this, &CheckTool::paste);
     connect(panel_->refreshButton(), &QPushButton::clicked, this, &CheckTool::refresh);
     connect(panel_->copyButton(), &QPushButton::clicked, this, &CheckTool::copyResults);
     connect(panel_->exportButton(), &QPushButton::clicked, this, &CheckTool::exportResults);
     connect(panel_->grid(), &CheckGridWidget::filesDropped, this, &CheckTool::importDropped);
-    if (QAction* a = window_.menuItem(QStringLiteral("检测所给条码是否扫描")))
-        connect(a, &QAction::triggered, this, &CheckTool::toggle);
+    connect(window_.actions().checkTool, &QAction::triggered, this, &CheckTool::toggle);
 }
 
-CheckTool::~CheckTool() { history_.setRecordSink({}); }
+CheckTool::~CheckTool() = default;
+
+const check::CheckGrid& CheckTool::grid() const { return tool_->grid(); }
+const check::ScannedSet& CheckTool::scannedSet() const { return tool_->scannedSet(); }
 
 bool CheckTool::isOpen() const { return !panel_->isHidden(); }
 
@@ -69,23 +64,8 @@ std::string CheckTool::calendarDay() const {
     return window_.calendar()->selectedDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
 }
 
-void CheckTool::show(bool open) {
-    panel_->setVisible(open);
-    // Every history query while the panel is open adds its records to the set.
-    if (open)
-        history_.setRecordSink(
-            [this](const store::BarcodeRecord& r) { set_.add(r.tiaoma, r.time); });
-    else
-        history_.setRecordSink({});
-}
-
-void CheckTool::init() {
-    check::initCheckGrid(grid_, set_, &trace_);
-    layOut();
-}
-
 void CheckTool::layOut() {
-    show(true);
+    panel_->setVisible(true);
     window_.setFixedSize(1105, window_.height());
     window_.status()->setPartWidths(300, 600);
     CheckGridWidget* grid = panel_->grid();
@@ -95,15 +75,15 @@ void CheckTool::layOut() {
 }
 
 void CheckTool::render() {
+    const check::CheckGrid& g = tool_->grid();
     CheckGridWidget* grid = panel_->grid();
     QStringList header;
-    for (const std::string& h : grid_.rows[0]) header << fromGbk(h);
+    for (const std::string& h : g.rows[0]) header << fromGbk(h);
     grid->setHorizontalHeaderLabels(header);
-    grid->setRowCount(grid_.rowCount() - 1);
-    for (int r = 1; r < grid_.rowCount(); ++r) {
+    grid->setRowCount(g.rowCount() - 1);
+    for (int r = 1; r < g.rowCount(); ++r) {
         for (int c = 0; c < check::kCheckColumns; ++c) {
-            const QString text =
-                fromGbk(grid_.rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+            const QString text = fromGbk(g.rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
             QTableWidgetItem* item = grid->item(r - 1, c);
             if (!item) grid->setItem(r - 1, c, item = new QTableWidgetItem);
             if (item->text() != text) item->setText(text);
@@ -112,19 +92,21 @@ void CheckTool::render() {
 }
 
 void CheckTool::toggle() {
-    if (!isOpen()) {
-        init();
-        hooks_.writeSetting(QStringLiteral("检测条码扫描状态_开启"));
+    hooks_.syncState();
+    const bool wasOpen = tool_->isOpen();
+    tool_->toggle();
+    if (!wasOpen) {
+        layOut();
         return;
     }
-    show(false);
-    if (QAction* tick = window_.menuItem(QStringLiteral("显示右侧记录框"))) tick->setChecked(true);
+    panel_->setVisible(false);
+    window_.actions().recordPanel->setChecked(true);
     window_.layOutRecordPanel(true);
-    hooks_.writeSetting(QStringLiteral("检测条码扫描状态_关闭"));
 }
 
 void CheckTool::openAtStart() {
-    init();
+    tool_->openAtStart();
+    layOut();
     panel_->instruction()->show();
 }
 
@@ -135,49 +117,42 @@ void CheckTool::paste() { pasteText(toGbk(QGuiApplication::clipboard()->text()))
 void CheckTool::pasteText(const std::string& gbk) {
     panel_->instruction()->hide();
     Busy busy(window_);
-    check::pasteBarcodes(grid_, set_, &trace_, gbk);
+    tool_->pasteText(gbk, calendarDay());
+    showPasted();
+}
+
+void CheckTool::showPasted() {
     layOut();
-    refresh();
     // Column 1 as wide as its first barcode needs, never narrower than designed.
+    const check::CheckGrid& g = tool_->grid();
     CheckGridWidget* grid = panel_->grid();
-    if (grid_.rowCount() > 1) {
-        const int text = QFontMetrics(grid->font()).horizontalAdvance(fromGbk(grid_.rows[1][1]));
+    if (g.rowCount() > 1) {
+        const int text = QFontMetrics(grid->font()).horizontalAdvance(fromGbk(g.rows[1][1]));
         grid->setColumnWidth(1, std::max(125, static_cast<int>(text * 1.25 + 1)));
     }
 }
 
 void CheckTool::refresh() {
     Busy busy(window_);
-    // The day query's text is not shown; its records join the set (the sink).
-    receiver::HistoryCriteria criteria;
-    criteria.date = calendarDay();
-    receiver::queryHistory(receiver_.history(), criteria, {},
-                           [this](const store::BarcodeRecord& r) { set_.add(r.tiaoma, r.time); });
-    check::refreshCheck(grid_, set_);
+    tool_->refresh(calendarDay());
     render();
 }
 
-void CheckTool::markScanned(const std::string& gbkBarcode) {
-    if (!isOpen()) return;
-    Busy busy(window_);
-    const std::string now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
-    if (check::markScanned(grid_, gbkBarcode, now)) render();
-}
-
 void CheckTool::copyResults() {
-    refresh();
-    QGuiApplication::clipboard()->setText(fromGbk(check::copyCheckResults(grid_)));
+    QGuiApplication::clipboard()->setText(fromGbk(tool_->copyText(calendarDay())));
+    render();
 }
 
 void CheckTool::exportResults() {
     Busy busy(window_);
-    refresh();
+    tool_->refresh(calendarDay());
+    render();
     const auto choice =
         dialogs_.saveFile(hooks_.exportFolder(), fromGbk(check::defaultResultsName(calendarDay())),
                           {fromGbk(exporting::texts::workbookFilter())});
     if (!choice) return;
     const check::ResultsExport result =
-        check::exportCheckResults(grid_, choice->file.toStdString());
+        tool_->exportResults(calendarDay(), choice->file.toStdString());
     if (result.fellBack) hooks_.spreadsheetNoticeOnce();
     if (!result.ok) {
         dialogs_.message(fromGbk(exporting::texts::exportFailedTitle()),
@@ -192,21 +167,20 @@ void CheckTool::importDropped(const QStringList& paths) {
     panel_->instruction()->hide();
     std::vector<std::filesystem::path> files;
     for (const QString& p : paths) files.emplace_back(p.toStdString());
-    const auto file = check::acceptedDrop(files);
-    if (!file) {
-        dialogs_.message(fromGbk(exporting::texts::reminder()), fromGbk(check::texts::onlyExcel()),
-                         BoxIcon::Information);
-        return;
+    switch (tool_->importFiles(files, calendarDay())) {
+        case receiver::CheckTool::Drop::NotAWorkbook:
+            dialogs_.message(fromGbk(exporting::texts::reminder()),
+                             fromGbk(check::texts::onlyExcel()), BoxIcon::Information);
+            return;
+        case receiver::CheckTool::Drop::Unreadable:
+            dialogs_.message(fromGbk(exporting::texts::reminder()),
+                             fromGbk(check::texts::openFailed()) + hooks_.serviceAddress("/pc/wps"),
+                             BoxIcon::Information);
+            return;
+        case receiver::CheckTool::Drop::Pasted:
+            showPasted();
+            return;
     }
-    const check::BarcodeList list = check::readBarcodeList(*file);
-    if (!list.ok) {
-        dialogs_.message(fromGbk(exporting::texts::reminder()),
-                         fromGbk(check::texts::openFailed()) + hooks_.serviceAddress("/pc/wps"),
-                         BoxIcon::Information);
-        return;
-    }
-    // Straight into the paste rules: the user's clipboard stays as it was.
-    pasteText(check::joinForPaste(list.barcodes));
 }
 
 }  // namespace korvel::app

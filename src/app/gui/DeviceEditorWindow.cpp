@@ -95,7 +95,7 @@ void DeviceEditorWindow::editRow(int index) {
         dialogs_.textInput(QStringLiteral("更改来源设备代号"), fromGbk(edit.oldNickname));
     if (!typed) return;
     settings::finishNicknameEdit(state.deviceNames, edit, toGbk(*typed));
-    receiver_.writeSetting(toGbk(QStringLiteral("设备ID转昵称")));
+    receiver_.storeDeviceNames();
     resync();
 }
 

@@ -1,7 +1,6 @@
 // Menu and click handlers: fetch all, port change, update check, help, about,
 // status-bar clicks, the connection code's address, the exit broadcast.
 #include <QPointer>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include "app/gui/AboutWindow.h"
@@ -12,7 +11,6 @@
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 #include "app/gui/UpdateCheck.h"
-#include "link/LinkTexts.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsState.h"
@@ -24,56 +22,44 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 void GuiShell::fetchAll() {
-    const link::DeviceRoster& roster = receiver_->roster();
-    if (roster.empty()) {
+    const receiver::FetchAllResult result = receiver_->fetchAll();
+    if (result.noPhones)
         dialogs_.message(utf8(ui::kNoTargetTitle), utf8(ui::kNoTarget), BoxIcon::Information);
-        return;
-    }
-    for (const link::FetchAllStep& step : link::planFetchAll(roster)) {
-        if (step.send) {
-            const link::Reply& r = link::reply::requestUploadAll();
-            receiver_->transport().send(step.address, r.text, r.waitSeconds);
-        } else {
-            dialogs_.message(fromGbk(link::fetchAllOldVersionTitle()), fromGbk(step.messageText),
-                             BoxIcon::Information);
-        }
-    }
+    for (const auto& [title, text] : result.oldVersionNotices)
+        dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
 }
 
 void GuiShell::changePort() {
-    const auto tool = config_.programFolder / ui::kFirewallTool;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(tool, ec)) {
+    if (!receiver_->startFirewallTool()) {
         dialogs_.message(utf8(ui::kTitleNotice), utf8(ui::kFirewallMissing), BoxIcon::NoIcon);
         dialogs_.openUrl(serviceAddress(config_.serviceBase, "/pc/pc.zip"));
         return;
     }
-    QProcess::startDetached(QString::fromStdString(tool.string()), {});
     const link::DeviceRoster& roster = receiver_->roster();
     const QString port = QString::number(receiver_->state().port);
     const QString question = roster.empty()
                                  ? utf8(ui::kPortAskIdle) + port + utf8(ui::kPortAskIdleTail)
                                  : utf8(ui::kPortAskBusy) + QString::number(roster.size()) +
                                        utf8(ui::kPortAskBusyMid) + port;
-    if (dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
-        const int start = config_.portChangeStart
-                              ? config_.portChangeStart()
-                              : static_cast<int>(QRandomGenerator::global()->bounded(110, 120));
-        const link::PortChoice choice = receiver_->moveToPort(start);
-        receiver_->rebuildCode();
-        // Only a port that really listens is announced as the new one.
-        if (choice.bound)
-            dialogs_.message(QString(),
-                             utf8(ui::kPortChanged) + QString::number(receiver_->state().port),
-                             BoxIcon::NoIcon);
-        else
-            dialogs_.message(utf8(ui::kTitleNotice),
-                             utf8(ui::kPortChangeFailed) + QString::number(choice.port) +
-                                 QStringLiteral("：") + QString::fromStdString(choice.failure) +
-                                 utf8(ui::kPortStays) + QString::number(receiver_->state().port),
-                             BoxIcon::Warning);
+    if (!dialogs_.okCancel(utf8(ui::kTitleNotice), question, BoxIcon::NoIcon)) {
+        writeSetting(settings::WriteName::port);
+        return;
     }
-    receiver_->writeSetting(settings::writeNameText(settings::WriteName::port));
+    const int start = config_.portChangeStart
+                          ? config_.portChangeStart()
+                          : static_cast<int>(QRandomGenerator::global()->bounded(110, 120));
+    const link::PortChoice choice = receiver_->changePort(start);
+    // Only a port that really listens is announced as the new one.
+    if (choice.bound)
+        dialogs_.message(QString(),
+                         utf8(ui::kPortChanged) + QString::number(receiver_->state().port),
+                         BoxIcon::NoIcon);
+    else
+        dialogs_.message(utf8(ui::kTitleNotice),
+                         utf8(ui::kPortChangeFailed) + QString::number(choice.port) +
+                             QStringLiteral("：") + QString::fromStdString(choice.failure) +
+                             utf8(ui::kPortStays) + QString::number(receiver_->state().port),
+                         BoxIcon::Warning);
 }
 
 void GuiShell::statusPressed(int x) {

@@ -4,11 +4,8 @@
 #include <QCalendarWidget>
 #include <QEventLoop>
 #include <QStandardPaths>
-#include <QTimer>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "app/gui/Dialogs.h"
 #include "app/gui/ExportProgressWindow.h"
@@ -17,11 +14,8 @@
 #include "app/gui/QtText.h"
 #include "app/gui/UpdateCheck.h"
 #include "export/ExportTexts.h"
-#include "export/RecordExport.h"
 #include "receiver/Receiver.h"
-#include "store/HistoryStore.h"
-#include "store/SqliteDatabase.h"
-#include "text/Gbk.h"
+#include "receiver/workbooks/ExportJob.h"
 
 namespace korvel::app {
 
@@ -43,56 +37,24 @@ void GuiShell::showSpreadsheetNoticeOnce() {
 
 namespace {
 
-// What the worker tells the window, read by its timer.
-struct ExportState {
-    std::mutex mutex;
-    int64_t total = 0;
-    int64_t done = 0;
-    std::optional<exporting::ExportResult> result;
-};
-
-// The export reads through a connection of its own on a worker thread while
-// this thread runs its events, so phones are answered during all of it, the
-// packing of a large workbook included.
-exporting::ExportResult exportOnWorker(const std::filesystem::path& storage,
+// The receiver's export job runs on its worker while this thread runs its
+// events (phones are answered meanwhile); the window waits for its end here.
+exporting::ExportResult exportOnWorker(receiver::Receiver& receiver,
                                        const exporting::ExportRequest& request,
                                        ExportProgressWindow& progress) {
-    auto state = std::make_shared<ExportState>();
-    std::thread worker([state, storage, request] {
-        store::SqliteDatabase db;
-        store::HistoryStore history(db);
-        exporting::ExportResult result;
-        const std::filesystem::path file = store::HistoryStore::databasePath(storage);
-        if (!db.open(store::sqliteFileName(file), {}, false)) {
-            result.error = "cannot open " + file.string() + ": " + text::gbkToUtf8(db.lastError());
-        } else {
-            db.setBusyTimeout(std::chrono::milliseconds(5000));  // a phone's add holds it briefly
-            const exporting::ExportProgress hooks{
-                [state](int64_t total) {
-                    std::lock_guard<std::mutex> lock(state->mutex);
-                    state->total = total;
-                },
-                [state](int64_t done) {
-                    std::lock_guard<std::mutex> lock(state->mutex);
-                    state->done = done;
-                }};
-            result = exporting::exportRecords(history, request, hooks);
-        }
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->result = std::move(result);
-    });
+    std::optional<exporting::ExportResult> result;
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        progress.setMaximum(state->total);
-        progress.setValue(state->done);
-        if (state->result) loop.quit();
-    });
-    poll.start(30);
-    loop.exec();
-    worker.join();
-    return *state->result;
+    receiver::ExportJob job(receiver.storageFolder(), request, receiver.executor(),
+                            {[&progress](int64_t done, int64_t total) {
+                                 progress.setMaximum(total);
+                                 progress.setValue(done);
+                             },
+                             [&](const exporting::ExportResult& r) {
+                                 result = r;
+                                 loop.quit();
+                             }});
+    if (!result) loop.exec();
+    return *result;
 }
 
 }  // namespace
@@ -121,7 +83,7 @@ void GuiShell::exportRecords(bool wholeHistory) {
     auto progress = std::make_unique<ExportProgressWindow>(&window_);
     progress->show();
     const exporting::ExportResult result =
-        exportOnWorker(receiver_->storageFolder(), {day, file, format, true}, *progress);
+        exportOnWorker(*receiver_, {day, file, format, true}, *progress);
     progress->hide();
     progress.reset();
 

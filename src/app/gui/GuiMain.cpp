@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "announce/ServiceAddress.h"
+#include "app/cli/ServiceChoice.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
@@ -66,15 +66,10 @@ int runGui(int argc, char** argv, const Options& options) {
     GuiConfig config;
     config.storage = platform::storageFolder(options.storage);
     config.port = options.port;
-    std::optional<announce::ServiceBase> service = announce::serviceBase(options.serviceUrl);
-    if (!service) {
-        std::fprintf(stderr,
-                     "korvel: --service-url %s names no usable host; using the built-in one\n",
-                     options.serviceUrl.c_str());
-        service = announce::serviceBase("");
-    }
-    config.serviceBase = QString::fromStdString(service->secure);
-    config.addressEndpoints = announce::addressEndpoints(*service);
+    const ServiceChoice service = chooseService(options.serviceUrl);
+    if (service.warning) std::fprintf(stderr, "korvel: %s\n", service.warning->c_str());
+    config.serviceBase = QString::fromStdString(service.base.secure);
+    config.addressEndpoints = service.endpoints;
     config.programFolder =
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
     config.fetch = [](const std::string& url) { return http::fetchText(url); };

@@ -97,17 +97,16 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     };
     rc.openDelivery = openX11Delivery;
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
-    history_ = std::make_unique<HistoryPanel>(window_, dialogs_, *receiver_, *executor_,
-                                              [this](const QString& name) { writeSetting(name); });
+    history_ = std::make_unique<HistoryPanel>(
+        window_, dialogs_, *receiver_, [this](settings::WriteName name) { writeSetting(name); });
     CheckToolHooks hooks;
-    hooks.writeSetting = [this](const QString& name) { writeSetting(name); };
+    hooks.syncState = [this] { syncStateFromControls(); };
     hooks.spreadsheetNoticeOnce = [this] { showSpreadsheetNoticeOnce(); };
     hooks.exportFolder = [this] { return exportFolder(); };
     hooks.serviceAddress = [this](const char* path) {
         return serviceAddress(config_.serviceBase, path);
     };
-    check_ = std::make_unique<CheckTool>(window_, dialogs_, *receiver_, *history_, config_.storage,
-                                         std::move(hooks));
+    check_ = std::make_unique<CheckTool>(window_, dialogs_, *receiver_, std::move(hooks));
     connectWindow();
 }
 
@@ -120,18 +119,21 @@ GuiShell::~GuiShell() {
 
 void GuiShell::connectWindow() {
     DeliveryPanel* panel = window_.deliveryPanel();
-    connect(panel, &DeliveryPanel::writeRequested, this, &GuiShell::writeSetting);
+    // The panel's rules name the settings they change by their stored key.
+    connect(panel, &DeliveryPanel::writeRequested, this, [this](const QString& key) {
+        if (auto name = settings::writeNameFromText(toGbk(key))) writeSetting(*name);
+    });
     connect(panel, &DeliveryPanel::messageWanted, this,
             [this](const std::string& text, const std::string& title) {
                 dialogs_.message(fromGbk(title), fromGbk(text), BoxIcon::Information);
             });
+    const MainWindow::Actions& actions = window_.actions();
     connect(&window_, &MainWindow::trayTickChanged, this,
-            [this] { writeSetting(QStringLiteral("最小化至托盘")); });
+            [this] { writeSetting(settings::WriteName::minimizeToTray); });
     connect(&window_, &MainWindow::recordPanelToggled, this,
-            [this] { writeSetting(QStringLiteral("显示右侧记录框")); });
-    if (QAction* a = window_.menuItem(QStringLiteral("只接受已知设备")))
-        connect(a, &QAction::triggered, this,
-                [this] { writeSetting(QStringLiteral("只接受已知设备")); });
+            [this] { writeSetting(settings::WriteName::recordPanel); });
+    connect(actions.knownOnly, &QAction::triggered, this,
+            [this] { writeSetting(settings::WriteName::knownDevicesOnly); });
     connect(&window_, &MainWindow::fetchAllWanted, this, &GuiShell::fetchAll);
     connect(&window_, &MainWindow::portChangeWanted, this, &GuiShell::changePort);
     connect(&window_, &MainWindow::helpWanted, this, &GuiShell::showHelp);
@@ -139,10 +141,8 @@ void GuiShell::connectWindow() {
     connect(&window_, &MainWindow::codeClicked, this, &GuiShell::codeClicked);
     connect(&window_, &MainWindow::dayChosen, this, &GuiShell::showDay);
     connect(&window_, &MainWindow::deviceNamesWanted, this, &GuiShell::openDeviceEditor);
-    if (QAction* a = window_.menuItem(QStringLiteral("导出当日记录")))
-        connect(a, &QAction::triggered, this, [this] { exportRecords(false); });
-    if (QAction* a = window_.menuItem(QStringLiteral("导出全部记录")))
-        connect(a, &QAction::triggered, this, [this] { exportRecords(true); });
+    connect(actions.exportDay, &QAction::triggered, this, [this] { exportRecords(false); });
+    connect(actions.exportAll, &QAction::triggered, this, [this] { exportRecords(true); });
     connect(window_.status(), &StatusStrip::pressedAt, this, &GuiShell::statusPressed);
     connect(&window_, &MainWindow::exitConfirmed, this, [this] {
         release();
@@ -184,7 +184,13 @@ void GuiShell::checkForUpdate() { receiver_->checkForUpdate(); }
 
 // ---- settings ------------------------------------------------------------------
 
-void GuiShell::writeSetting(const QString& writeName) {
+void GuiShell::writeSetting(settings::WriteName name) {
+    syncStateFromControls();
+    receiver_->writeSetting(name);
+    window_.deliveryPanel()->setTrailingKey(receiver_->state().delivery.trailingKey);
+}
+
+void GuiShell::syncStateFromControls() {
     // The settings write from the state; the state follows the controls.
     settings::SettingsState& state = receiver_->state();
     DeliveryPanel* panel = window_.deliveryPanel();
@@ -193,17 +199,21 @@ void GuiShell::writeSetting(const QString& writeName) {
     state.delivery.trailingKeyOn = panel->trailingBox()->isChecked();
     state.keyListIndex = panel->chosenKeyIndex();
     state.showUsage = panel->usageSwitch()->isChecked();
-    auto tick = [this](const char* text) {
-        QAction* a = window_.menuItem(QString::fromUtf8(text));
-        return a && a->isChecked();
-    };
-    state.minimizeToTray = tick("最小化至托盘");
-    state.recordPanel = tick("显示右侧记录框");
-    state.liveSearch = tick("实时搜索");
-    state.showSourceDevice = tick("显示来源设备");
-    state.knownDevicesOnly = tick("只接受已知设备");
-    receiver_->writeSetting(toGbk(writeName));
-    panel->setTrailingKey(state.delivery.trailingKey);
+    const MainWindow::Actions& a = window_.actions();
+    state.minimizeToTray = a.minimizeToTray->isChecked();
+    state.recordPanel = a.recordPanel->isChecked();
+    state.liveSearch = a.liveSearch->isChecked();
+    state.showSourceDevice = a.showSource->isChecked();
+    state.knownDevicesOnly = a.knownOnly->isChecked();
+}
+
+void GuiShell::syncControlsFromState() {
+    const settings::SettingsState& state = receiver_->state();
+    const MainWindow::Actions& a = window_.actions();
+    a.minimizeToTray->setChecked(state.minimizeToTray);
+    a.liveSearch->setChecked(state.liveSearch);
+    a.showSource->setChecked(state.showSourceDevice);
+    a.knownOnly->setChecked(state.knownDevicesOnly);
 }
 
 void GuiShell::settingsRead() {
@@ -217,29 +227,23 @@ void GuiShell::settingsRead() {
     p.keyListVisible = state.keyListVisible;
     p.showUsage = state.showUsage;
     panel->apply(p);
-    auto setTick = [this](const char* text, bool on) {
-        if (QAction* a = window_.menuItem(QString::fromUtf8(text))) a->setChecked(on);
-    };
-    setTick("最小化至托盘", state.minimizeToTray);
-    setTick("实时搜索", state.liveSearch);
-    setTick("显示来源设备", state.showSourceDevice);
-    setTick("只接受已知设备", state.knownDevicesOnly);
+    syncControlsFromState();
 }
 
-void GuiShell::keyListVisible(bool visible) {
+void GuiShell::trailingKeyChoiceOffered(bool visible) {
     window_.deliveryPanel()->keyList()->setVisible(visible);
 }
 
-void GuiShell::usageText(const std::string& text) {
+void GuiShell::usageGuide(const std::string& text) {
     window_.deliveryPanel()->usageBox()->setPlainText(forDisplay(fromGbk(text)));
 }
 
-void GuiShell::usageVisible(bool visible) {
+void GuiShell::usageGuideWanted(bool visible) {
     window_.deliveryPanel()->usageBox()->setVisible(visible);
 }
 
-void GuiShell::recordPanelShown(bool shown) {
-    QAction* tick = window_.menuItem(QStringLiteral("显示右侧记录框"));
+void GuiShell::historyWanted(bool shown) {
+    QAction* tick = window_.actions().recordPanel;
     // The window's toggle flips the tick; set it so that the flip lands on `shown`.
     tick->setChecked(!shown);
     window_.toggleRecordPanel();
@@ -321,11 +325,8 @@ void GuiShell::deliveryFailed(const std::string& why) {
     window_.status()->setPart(1, QStringLiteral("键盘输出失败：") + QString::fromStdString(why));
 }
 
-void GuiShell::unknownDeviceWantsToType(const std::string& deviceId) {
-    const QString question =
-        QStringLiteral("新设备 %1 请求输入条码，是否允许？").arg(fromGbk(deviceId));
-    if (dialogs_.yesNo(QString::fromUtf8(ui::kTitleNotice), question, BoxIcon::Question))
-        receiver_->allowDevice(deviceId);
+void GuiShell::ask(const receiver::Question& question, std::function<void(bool)> answer) {
+    answer(dialogs_.yesNo(fromGbk(question.title), fromGbk(question.text), BoxIcon::Question));
 }
 
 void GuiShell::deliveryOptionsChanged(const input::DeliveryOptions& options) {
@@ -339,18 +340,15 @@ std::optional<input::DeliveryOptions> GuiShell::currentDeliveryOptions() {
     return window_.deliveryPanel()->state().options;
 }
 
-void GuiShell::processEvents() {}
-
 // ---- scanned-check tool ------------------------------------------------------------
 
-bool GuiShell::scannedCheckVisible() { return check_ && check_->isOpen(); }
-void GuiShell::markScanned(const std::string& barcode) {
-    if (check_) check_->markScanned(barcode);
+void GuiShell::checkRowsChanged() {
+    if (check_) check_->render();
 }
 void GuiShell::checkInstruction(const std::string& text) {
     if (check_) check_->setInstruction(fromGbk(text));
 }
-void GuiShell::openCheckPanel() {
+void GuiShell::openCheckTool() {
     if (check_) check_->openAtStart();
 }
 

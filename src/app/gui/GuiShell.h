@@ -10,8 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "announce/ConnectionCode.h"
-#include "announce/PublicAddress.h"
+#include "receiver/ReceiverConfig.h"
 #include "receiver/ReceiverView.h"
 
 namespace korvel::platform {
@@ -22,7 +21,8 @@ class Receiver;
 }
 namespace korvel::settings {
 struct SettingsState;
-}
+enum class WriteName;
+}  // namespace korvel::settings
 namespace korvel::link {
 class DeviceRoster;
 }
@@ -116,10 +116,10 @@ public:
     void message(const std::string& title, const std::string& text, receiver::Icon icon) override;
     void notice(const std::string& text) override;
     void settingsRead() override;
-    void keyListVisible(bool visible) override;
-    void usageText(const std::string& text) override;
-    void usageVisible(bool visible) override;
-    void recordPanelShown(bool shown) override;
+    void trailingKeyChoiceOffered(bool visible) override;
+    void usageGuide(const std::string& text) override;
+    void usageGuideWanted(bool visible) override;
+    void historyWanted(bool shown) override;
     void listening(const link::PortChoice& choice) override;
     void serverReady() override;
     void databaseOpened(bool ok) override;
@@ -129,14 +129,12 @@ public:
     void codeBuildEnded() override;
     void qrFailed(const qr::QrError& error) override;
     void deliveryFailed(const std::string& why) override;
-    void unknownDeviceWantsToType(const std::string& deviceId) override;
+    void ask(const receiver::Question& question, std::function<void(bool)> answer) override;
     void deliveryOptionsChanged(const input::DeliveryOptions& options) override;
     std::optional<input::DeliveryOptions> currentDeliveryOptions() override;
-    void processEvents() override;
-    bool scannedCheckVisible() override;
-    void markScanned(const std::string& barcode) override;
+    void checkRowsChanged() override;
     void checkInstruction(const std::string& text) override;
-    void openCheckPanel() override;
+    void openCheckTool() override;
 
 signals:
     // The server listens (or could not) and the first connection code is up.
@@ -145,7 +143,10 @@ signals:
 private:
     void connectWindow();
     DeviceEditorWindow& ensureDeviceEditor();
-    void writeSetting(const QString& writeName);
+    void writeSetting(settings::WriteName name);
+    // The state follows the menu ticks and the delivery panel, or they it.
+    void syncStateFromControls();
+    void syncControlsFromState();
     QString exportFolder() const;
     // The notice that a workbook could not be written and text is used instead,
     // once per run (the check tool's results export shares it).

@@ -11,66 +11,45 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtText.h"
 #include "app/gui/UiTexts.h"
-#include "receiver/LiveSearch.h"
+#include "receiver/HistoryQuery.h"
 #include "receiver/Receiver.h"
-#include "settings/SettingsState.h"
-#include "store/HistoryStore.h"
+#include "settings/SettingsFile.h"
 
 namespace korvel::app {
 
 HistoryPanel::HistoryPanel(MainWindow& window, Dialogs& dialogs, receiver::Receiver& receiver,
-                           receiver::Executor& executor,
-                           std::function<void(const QString&)> writeSetting)
+                           std::function<void(settings::WriteName)> writeSetting)
     : window_(window),
       dialogs_(dialogs),
       receiver_(receiver),
-      writeSetting_(std::move(writeSetting)),
-      live_(std::make_unique<receiver::LiveSearch>(
-          store::HistoryStore::databasePath(receiver.storageFolder()), executor)) {
+      writeSetting_(std::move(writeSetting)) {
     AddSearchBox* box = window_.addSearchBox();
     connect(window_.clearButton(), &QPushButton::clicked, box, &AddSearchBox::clearKeepingColour);
     connect(window_.searchButton(), &QPushButton::clicked, this, &HistoryPanel::search);
     connect(window_.addButton(), &QPushButton::clicked, this, &HistoryPanel::addByHand);
     connect(box, &AddSearchBox::enterPressed, this, &HistoryPanel::addByHand);
     connect(box, &QLineEdit::textChanged, this, &HistoryPanel::textChanged);
-    if (QAction* a = window_.menuItem(QStringLiteral("实时搜索")))
-        connect(a, &QAction::triggered, this,
-                [this] { writeSetting_(QStringLiteral("实时搜索")); });
-    if (QAction* a = window_.menuItem(QStringLiteral("显示来源设备")))
-        connect(a, &QAction::triggered, this, [this] {
-            writeSetting_(QStringLiteral("显示来源设备"));
-            askReload();
-        });
+    const MainWindow::Actions& actions = window_.actions();
+    connect(actions.liveSearch, &QAction::triggered, this,
+            [this] { writeSetting_(settings::WriteName::liveSearch); });
+    connect(actions.showSource, &QAction::triggered, this, [this] {
+        writeSetting_(settings::WriteName::showSourceDevice);
+        askReload();
+    });
 }
 
 HistoryPanel::~HistoryPanel() = default;
 
-receiver::LineForm HistoryPanel::lineForm() const {
-    const settings::SettingsState& state = receiver_.state();
-    receiver::LineForm form;
-    QAction* tick = window_.menuItem(QStringLiteral("显示来源设备"));
-    form.showSource = tick ? tick->isChecked() : state.showSourceDevice;
-    form.displayName = [&state](const std::string& user) {
-        return state.deviceNames.displayName(user);
-    };
-    return form;
-}
-
 void HistoryPanel::showDay() {
-    receiver::HistoryCriteria day;
-    day.date =
+    const std::string day =
         window_.calendar()->selectedDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
-    const std::string text = receiver::queryHistory(receiver_.history(), day, lineForm(), sink_);
-    window_.setHistoryText(forDisplay(fromGbk(text)));
+    window_.setHistoryText(forDisplay(fromGbk(receiver_.dayText(day))));
 }
 
 void HistoryPanel::search() {
     AddSearchBox* box = window_.addSearchBox();
     if (box->holdsNoInput()) return;
-    live_->cancel();  // a live result still on its way would replace this one
-    receiver::HistoryCriteria part;
-    part.barcodePart = toGbk(box->text());
-    showResults(receiver::queryHistory(receiver_.history(), part, lineForm(), sink_));
+    showResults(receiver_.searchText(toGbk(box->text())));
     box->showPlaceholder();
 }
 
@@ -90,7 +69,6 @@ void HistoryPanel::showHistoryBox() {
 }
 
 void HistoryPanel::addByHand() {
-    live_->cancel();   // a late live result would bring its box back in front
     showHistoryBox();  // even when nothing is added
     AddSearchBox* box = window_.addSearchBox();
     if (box->holdsNoInput()) return;
@@ -102,13 +80,11 @@ void HistoryPanel::addByHand() {
 
 void HistoryPanel::textChanged() {
     AddSearchBox* box = window_.addSearchBox();
-    QAction* tick = window_.menuItem(QStringLiteral("实时搜索"));
-    if (!receiver::startsLiveSearch(tick && tick->isChecked(), toGbk(box->text()),
+    if (!receiver::startsLiveSearch(window_.actions().liveSearch->isChecked(), toGbk(box->text()),
                                     toGbk(AddSearchBox::placeholder())))
         return;
-    live_->search(toGbk(box->text()), [this](const std::vector<store::BarcodeRecord>& records) {
-        showResults(receiver::resultText(records, lineForm()));
-    });
+    receiver_.liveSearch(toGbk(box->text()),
+                         [this](const std::string& lines) { showResults(lines); });
 }
 
 void HistoryPanel::askReload() {

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-
-#include "receiver/HistoryQuery.h"
+#include <string>
 
 namespace korvel::receiver {
-class Executor;
-class LiveSearch;
 class Receiver;
 }  // namespace korvel::receiver
+namespace korvel::settings {
+enum class WriteName;
+}
 
 namespace korvel::app {
 
@@ -24,9 +24,9 @@ class MainWindow;
 class HistoryPanel : public QObject {
     Q_OBJECT
 public:
-    // `writeSetting` stores one setting from the menu ticks (a write name).
+    // `writeSetting` stores one setting from the menu ticks.
     HistoryPanel(MainWindow& window, Dialogs& dialogs, receiver::Receiver& receiver,
-                 receiver::Executor& executor, std::function<void(const QString&)> writeSetting);
+                 std::function<void(settings::WriteName)> writeSetting);
     ~HistoryPanel() override;
 
     // The calendar's day into the history box, whichever box is in front.
@@ -36,22 +36,15 @@ public:
     void textChanged();
     // "显示来源设备" was flipped and stored: ask whether to reload the day.
     void askReload();
-    // Sees every record a history query returns while set (the check tool's set).
-    void setRecordSink(std::function<void(const store::BarcodeRecord&)> sink) {
-        sink_ = std::move(sink);
-    }
 
 private:
-    receiver::LineForm lineForm() const;
     void showResults(const std::string& gbkText);  // into the live-search box, in front
     void showHistoryBox();
 
     MainWindow& window_;
     Dialogs& dialogs_;
     receiver::Receiver& receiver_;
-    std::function<void(const QString&)> writeSetting_;
-    std::function<void(const store::BarcodeRecord&)> sink_;
-    std::unique_ptr<receiver::LiveSearch> live_;
+    std::function<void(settings::WriteName)> writeSetting_;
 };
 
 }  // namespace korvel::app

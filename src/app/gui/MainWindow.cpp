@@ -65,58 +65,59 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent),
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus() {
+    Actions& a = actions_;
     programMenu_ = menuBar()->addMenu(QStringLiteral("程序"));
-    QAction* show = item(programMenu_, "显示界面");
-    QAction* trayTick = item(programMenu_, "最小化至托盘", true);
+    a.showWindow = item(programMenu_, "显示界面");
+    a.minimizeToTray = item(programMenu_, "最小化至托盘", true);
     programMenu_->addSeparator();
-    QAction* about = item(programMenu_, "关于");
-    QAction* quit = item(programMenu_, "退出");
-    connect(show, &QAction::triggered, this, &MainWindow::showWindow);
-    connect(trayTick, &QAction::triggered, this, &MainWindow::trayTickChanged);
-    connect(about, &QAction::triggered, this, &MainWindow::aboutWanted);
-    connect(quit, &QAction::triggered, this, &MainWindow::askExit);
+    a.about = item(programMenu_, "关于");
+    a.quit = item(programMenu_, "退出");
+    connect(a.showWindow, &QAction::triggered, this, &MainWindow::showWindow);
+    connect(a.minimizeToTray, &QAction::triggered, this, &MainWindow::trayTickChanged);
+    connect(a.about, &QAction::triggered, this, &MainWindow::aboutWanted);
+    connect(a.quit, &QAction::triggered, this, &MainWindow::askExit);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
-    QAction* panel = item(view, "显示右侧记录框", true);
+    a.recordPanel = item(view, "显示右侧记录框", true);
     view->addSeparator();
-    QAction* historyItem = item(view, "查看历史记录");
-    item(view, "导出当日记录");
-    item(view, "导出全部记录");
+    a.viewHistory = item(view, "查看历史记录");
+    a.exportDay = item(view, "导出当日记录");
+    a.exportAll = item(view, "导出全部记录");
     view->addSeparator();
-    QAction* fetchAll = item(view, "取设备所有记录");
+    a.fetchAll = item(view, "取设备所有记录");
     view->addSeparator();
-    QAction* showCode = item(view, "显示二维码连接");
+    a.showCode = item(view, "显示二维码连接");
     // Qt has flipped the tick already when triggered fires.
-    connect(panel, &QAction::triggered, this, [this](bool shown) {
+    connect(a.recordPanel, &QAction::triggered, this, [this](bool shown) {
         layOutRecordPanel(shown);
         emit recordPanelToggled();
     });
-    connect(historyItem, &QAction::triggered, this, [this] {
-        if (menuItem(QStringLiteral("显示右侧记录框"))->isChecked()) {
+    connect(a.viewHistory, &QAction::triggered, this, [this] {
+        if (actions_.recordPanel->isChecked()) {
             setFixedSize(760, height());
             status_->setPartWidths(300, 300);
         }
         showCodeArea(false);
         emit dayChosen();
     });
-    connect(fetchAll, &QAction::triggered, this, &MainWindow::fetchAllWanted);
-    connect(showCode, &QAction::triggered, this, [this] { showCodeArea(true); });
+    connect(a.fetchAll, &QAction::triggered, this, &MainWindow::fetchAllWanted);
+    connect(a.showCode, &QAction::triggered, this, [this] { showCodeArea(true); });
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
-    QAction* port = item(settings, "更换端口");
-    item(settings, "实时搜索", true);
+    a.changePort = item(settings, "更换端口");
+    a.liveSearch = item(settings, "实时搜索", true);
     settings->addSeparator();
-    item(settings, "显示来源设备", true);
-    item(settings, "只接受已知设备", true);
-    QAction* names = item(settings, "定义来源代号");
+    a.showSource = item(settings, "显示来源设备", true);
+    a.knownOnly = item(settings, "只接受已知设备", true);
+    a.deviceNames = item(settings, "定义来源代号");
     settings->addSeparator();
-    QAction* help = item(settings, "帮助");
-    connect(port, &QAction::triggered, this, &MainWindow::portChangeWanted);
-    connect(help, &QAction::triggered, this, &MainWindow::helpWanted);
-    connect(names, &QAction::triggered, this, &MainWindow::deviceNamesWanted);
+    a.help = item(settings, "帮助");
+    connect(a.changePort, &QAction::triggered, this, &MainWindow::portChangeWanted);
+    connect(a.help, &QAction::triggered, this, &MainWindow::helpWanted);
+    connect(a.deviceNames, &QAction::triggered, this, &MainWindow::deviceNamesWanted);
 
     QMenu* other = menuBar()->addMenu(QStringLiteral("其他功能"));
-    item(other, "检测所给条码是否扫描");
+    a.checkTool = item(other, "检测所给条码是否扫描");
 }
 
 void MainWindow::buildForm() {
@@ -232,18 +233,8 @@ void MainWindow::setCodeFailed(bool shown) {
     failedLabel_->setVisible(shown && calendar_->isHidden());
 }
 
-QAction* MainWindow::menuItem(const QString& text) const {
-    for (QAction* top : menuBar()->actions()) {
-        if (QMenu* menu = top->menu()) {
-            for (QAction* a : menu->actions())
-                if (a->text() == text) return a;
-        }
-    }
-    return nullptr;
-}
-
 void MainWindow::toggleRecordPanel() {
-    QAction* tick = menuItem(QStringLiteral("显示右侧记录框"));
+    QAction* tick = actions_.recordPanel;
     tick->setChecked(!tick->isChecked());
     layOutRecordPanel(tick->isChecked());
 }

@@ -49,8 +49,27 @@ public:
     void setCodeFailed(bool shown);
     QGroupBox* recordPanel() const { return recordPanel_; }
     QMenu* programMenu() const { return programMenu_; }
-    // The menu item with this text (first match over all menus), or null.
-    QAction* menuItem(const QString& text) const;
+    // Every menu item, by what it does; the ticks are checkable.
+    struct Actions {
+        QAction* showWindow = nullptr;      // 显示界面
+        QAction* minimizeToTray = nullptr;  // 最小化至托盘 (tick)
+        QAction* about = nullptr;           // 关于
+        QAction* quit = nullptr;            // 退出
+        QAction* recordPanel = nullptr;     // 显示右侧记录框 (tick)
+        QAction* viewHistory = nullptr;     // 查看历史记录
+        QAction* exportDay = nullptr;       // 导出当日记录
+        QAction* exportAll = nullptr;       // 导出全部记录
+        QAction* fetchAll = nullptr;        // 取设备所有记录
+        QAction* showCode = nullptr;        // 显示二维码连接
+        QAction* changePort = nullptr;      // 更换端口
+        QAction* liveSearch = nullptr;      // 实时搜索 (tick)
+        QAction* showSource = nullptr;      // 显示来源设备 (tick)
+        QAction* knownOnly = nullptr;       // 只接受已知设备 (tick)
+        QAction* deviceNames = nullptr;     // 定义来源代号
+        QAction* help = nullptr;            // 帮助
+        QAction* checkTool = nullptr;       // 检测所给条码是否扫描
+    };
+    const Actions& actions() const { return actions_; }
 
     // Life.
     void showWindow();  // restore, bring forward, clear the hidden-in-tray flag
@@ -120,6 +139,7 @@ private:
     bool selectionToLoad_ = false;  // a day chosen without a click, not loaded yet
     QGroupBox* recordPanel_ = nullptr;
     QMenu* programMenu_ = nullptr;
+    Actions actions_;
     QSystemTrayIcon* tray_ = nullptr;
     bool codePending_ = false;
     bool codeFailed_ = false;

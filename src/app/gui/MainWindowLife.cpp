@@ -72,7 +72,7 @@ bool MainWindow::event(QEvent* e) {
 void MainWindow::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
         !hiddenInTray_) {
-        QAction* tick = menuItem(QStringLiteral("最小化至托盘"));
+        QAction* tick = actions_.minimizeToTray;
         if (tick && tick->isChecked() && trayAvailable()) {
             // Hiding inside the state change confuses some window managers: do it next.
             QMetaObject::invokeMethod(

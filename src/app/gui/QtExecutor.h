@@ -16,7 +16,7 @@ public:
         QMetaObject::invokeMethod(context_, std::move(f), Qt::QueuedConnection);
     }
     bool onThread() const override { return QThread::currentThread() == context_->thread(); }
-    void processEvents() override { QCoreApplication::processEvents(); }
+    void servePending() override { QCoreApplication::processEvents(); }
 
 private:
     QObject* context_;

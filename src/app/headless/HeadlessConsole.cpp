@@ -74,9 +74,12 @@ void HeadlessConsole::deliveryUnavailable(const std::string& why) {
 }
 
 // Without a window nobody can be asked: the device stays untyped for this run.
-void HeadlessConsole::unknownDeviceWantsToType(const std::string& deviceId) {
-    report("提示: ", text::utf8ToGbk("设备 ") + deviceId +
-                         text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
+// No one to ask: the device stays unknown, and the console says so.
+void HeadlessConsole::ask(const receiver::Question& question, std::function<void(bool)> answer) {
+    if (question.kind == receiver::Question::Kind::DeviceMayType)
+        report("提示: ", text::utf8ToGbk("设备 ") + question.subject +
+                             text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
+    answer(false);
 }
 
 void HeadlessConsole::deliveryFailed(const std::string& why) {

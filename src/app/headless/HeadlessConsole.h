@@ -40,7 +40,7 @@ public:
     void qrFailed(const qr::QrError& error) override { code_.qrFailed(error); }
     void deliveryUnavailable(const std::string& why) override;
     void deliveryFailed(const std::string& why) override;
-    void unknownDeviceWantsToType(const std::string& deviceId) override;
+    void ask(const receiver::Question& question, std::function<void(bool)> answer) override;
 
 private:
     void status(std::string& shown, const char* prefix, const std::string& text);

@@ -1,0 +1,88 @@
+#include "receiver/workbooks/CheckTool.h"
+
+#include "check/BarcodeList.h"
+#include "check/DropRules.h"
+#include "link/TimeTexts.h"
+#include "receiver/HistoryQuery.h"
+#include "receiver/Receiver.h"
+#include "settings/SettingsFile.h"
+
+namespace korvel::receiver {
+
+CheckTool::CheckTool(Receiver& receiver)
+    : receiver_(receiver), trace_(check::traceFileIn(receiver.storageFolder())) {}
+
+CheckTool::~CheckTool() { receiver_.setRecordWatcher({}); }
+
+void CheckTool::setOpen(bool open) {
+    open_ = open;
+    // While open, every record a history query returns joins the set, and a
+    // barcode stored marks its row.
+    if (!open) {
+        receiver_.setRecordWatcher({});
+        return;
+    }
+    RecordWatcher watcher;
+    watcher.queried = [this](const store::BarcodeRecord& r) { set_.add(r.tiaoma, r.time); };
+    watcher.stored = [this](const std::string& barcode) { recordStored(barcode); };
+    receiver_.setRecordWatcher(std::move(watcher));
+}
+
+void CheckTool::toggle() {
+    if (!open_) {
+        openAtStart();
+        receiver_.writeSetting(settings::WriteName::scannedCheckOpen);
+        return;
+    }
+    setOpen(false);
+    // The record panel comes back in the tool's place.
+    receiver_.state().recordPanel = true;
+    receiver_.writeSetting(settings::WriteName::scannedCheckClosed);
+}
+
+void CheckTool::openAtStart() {
+    check::initCheckGrid(grid_, set_, &trace_);
+    setOpen(true);
+}
+
+void CheckTool::pasteText(const std::string& text, const std::string& day) {
+    check::pasteBarcodes(grid_, set_, &trace_, text);
+    setOpen(true);
+    refresh(day);
+}
+
+void CheckTool::refresh(const std::string& day) {
+    // The day query's text is not shown; its records join the set.
+    HistoryCriteria criteria;
+    criteria.date = day;
+    receiver_.queryHistoryText(criteria);
+    check::refreshCheck(grid_, set_);
+}
+
+void CheckTool::recordStored(const std::string& barcode) {
+    const std::string now = link::recordTime(receiver_.now());
+    if (check::markScanned(grid_, barcode, now)) receiver_.view().checkRowsChanged();
+}
+
+std::string CheckTool::copyText(const std::string& day) {
+    refresh(day);
+    return check::copyCheckResults(grid_);
+}
+
+check::ResultsExport CheckTool::exportResults(const std::string& day,
+                                              const std::filesystem::path& file) {
+    refresh(day);
+    return check::exportCheckResults(grid_, file);
+}
+
+CheckTool::Drop CheckTool::importFiles(const std::vector<std::filesystem::path>& files,
+                                       const std::string& day) {
+    const auto file = check::acceptedDrop(files);
+    if (!file) return Drop::NotAWorkbook;
+    const check::BarcodeList list = check::readBarcodeList(*file);
+    if (!list.ok) return Drop::Unreadable;
+    pasteText(check::joinForPaste(list.barcodes), day);
+    return Drop::Pasted;
+}
+
+}  // namespace korvel::receiver
