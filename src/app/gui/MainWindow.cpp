@@ -109,6 +109,7 @@ void MainWindow::buildMenus() {
     item(settings, "显示来源设备", true);
     item(settings, "只接受已知设备", true);
     QAction* names = item(settings, "定义来源代号");
+    autostart_ = item(settings, "开机启动", true);
     settings->addSeparator();
     QAction* help = item(settings, "帮助");
     connect(port, &QAction::triggered, this, &MainWindow::portChangeWanted);

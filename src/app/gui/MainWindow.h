@@ -49,6 +49,7 @@ public:
     void setCodeFailed(bool shown);
     QGroupBox* recordPanel() const { return recordPanel_; }
     QMenu* programMenu() const { return programMenu_; }
+    QAction* autostartItem() const { return autostart_; }  // "开机启动"
     // The menu item with this text (first match over all menus), or null.
     QAction* menuItem(const QString& text) const;
 
@@ -120,6 +121,7 @@ private:
     bool selectionToLoad_ = false;  // a day chosen without a click, not loaded yet
     QGroupBox* recordPanel_ = nullptr;
     QMenu* programMenu_ = nullptr;
+    QAction* autostart_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     bool codePending_ = false;
     bool codeFailed_ = false;
