@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli/Arguments.h"
+#include "app/cli/AutostartCommand.h"
 #ifdef KORVEL_WITH_SPREADSHEETS
 #include "app/cli/CheckCommand.h"
 #include "app/cli/ExportCommand.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                      usageText().c_str());
         return 2;
     }
+    if (options.autostart) return runAutostartCommand(*options.autostart, options);
     if (options.headless) return runHeadless(options);
 #ifdef KORVEL_WITH_GUI
     return runGui(argc, argv, options);

@@ -167,5 +167,34 @@ TEST(GuiOnX11, OnlyKnownPhonesTypeAndAllowingOneIsKept) {
     EXPECT_EQ(stored, (std::vector<std::string>{"111", "222", "333"}));
 }
 
+// Started at login (--tray) on a desktop without a tray: the window comes up
+// minimised, since hiding it would leave no way back to it.
+TEST(GuiOnX11, TrayStartWithoutATrayComesUpMinimised) {
+    XSession session;
+    ASSERT_TRUE(session.ok()) << "Xvfb or openbox did not start";
+    const std::filesystem::path folder = testing::tempFolder();
+    const int port = korvel::testsupport::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string ready = (folder / "ready").string();
+    std::vector<std::string> env = session.env();
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("KORVEL_INSTANCE_NAME=korvel-x11-tray-" + std::to_string(::getpid()));
+    env.push_back("KORVEL_READY_FILE=" + ready);
+    ChildProcess program({KORVEL_BIN, "--tray", "--storage", (folder / "store").string(), "--port",
+                          std::to_string(port), "--service-url", "http://127.0.0.1:9"},
+                         env);
+    ASSERT_TRUE(program.started());
+    for (int i = 0; i < 300 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    // WM_STATE 3 is IconicState: minimised, as the window manager keeps it.
+    EXPECT_EQ(
+        session.run(
+            "timeout 20 sh -c 'until w=$(xdotool search --name \"^Korvel电脑端 V\" | head -n 1) "
+            "&& [ -n \"$w\" ] && xprop -id $w WM_STATE | grep -q Iconic; "
+            "do sleep 0.2; done'"),
+        0);
+}
+
 }  // namespace
 }  // namespace korvel

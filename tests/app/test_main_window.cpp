@@ -18,13 +18,16 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <fstream>
 
 #include "GuiTestSupport.h"
 #include "app/gui/AboutWindow.h"
+#include "app/gui/AutostartItem.h"
 #include "app/gui/CodeView.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/StatusStrip.h"
+#include "support/TempFolder.h"
 
 using namespace korvel;
 using korvel::test::FakeDialogs;
@@ -59,8 +62,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
          {"*显示右侧记录框", "-", "查看历史记录", "导出当日记录", "导出全部记录", "-",
           "取设备所有记录", "-", "显示二维码连接"}},
         {"设置",
-         {"更换端口", "*实时搜索", "-", "*显示来源设备", "*只接受已知设备", "定义来源代号", "-",
-          "帮助"}},
+         {"更换端口", "*实时搜索", "-", "*显示来源设备", "*只接受已知设备", "定义来源代号",
+          "*开机启动", "-", "帮助"}},
         {"其他功能", {"检测所给条码是否扫描"}},
     };
     const QList<QAction*> tops = window->menuBar()->actions();
@@ -349,6 +352,64 @@ TEST_F(MainWindowTest, OtherStartBringsForwardUnlessHiddenInTray) {
         window->bringForwardFromOtherStart();
         EXPECT_FALSE(window->isVisible());
     }
+}
+
+// The menu tick "开机启动" against a real autostart folder: it shows whether the entry
+// exists, even one changed behind the window's back, and a failed write is shown.
+class AutostartItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+        window = std::make_unique<app::MainWindow>(dialogs);
+        item = window->actions().autostart;
+    }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+    std::filesystem::path entry() const { return config.path() / "autostart" / "korvel.desktop"; }
+    // What the user sees when opening "设置".
+    void openMenu() { emit qobject_cast<QMenu*>(item->parent())->aboutToShow(); }
+
+    testsupport::TempFolder config;
+    FakeDialogs dialogs;
+    std::unique_ptr<app::MainWindow> window;
+    QAction* item = nullptr;
+};
+
+TEST_F(AutostartItemTest, ClickWritesAndRemovesTheEntry) {
+    app::bindAutostartItem(item, dialogs, {"/srv/scans", 2115});
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(std::filesystem::exists(entry()));
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(std::filesystem::exists(entry()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(AutostartItemTest, TickFollowsTheFileWhenTheMenuOpens) {
+    std::filesystem::create_directories(entry().parent_path());
+    std::ofstream(entry()) << "[Desktop Entry]\n";
+    app::bindAutostartItem(item, dialogs, {});
+    EXPECT_TRUE(item->isChecked());  // written by `korvel --autostart on` before the start
+    std::filesystem::remove(entry());
+    openMenu();
+    EXPECT_FALSE(item->isChecked());
+    std::ofstream(entry()) << "[Desktop Entry]\n";
+    openMenu();
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST_F(AutostartItemTest, AFailedWriteIsShownAndLeavesTheTickOff) {
+    std::filesystem::remove(config.path());
+    std::ofstream(config.path()) << "a file where the folder should be";
+    app::bindAutostartItem(item, dialogs, {});
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("开机启动"));
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(config.path().string())));
+    std::filesystem::remove(config.path());
 }
 
 }  // namespace

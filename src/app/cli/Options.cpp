@@ -19,6 +19,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--tray") {
+            o.tray = true;
+        } else if (a == "--autostart") {
+            if (auto v = value("--autostart")) o.autostart = *v;
         } else if (a == "--storage") {
             if (auto v = value("--storage")) o.storage = *v;
         } else if (a == "--service-url") {
@@ -38,35 +42,6 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (!o.error.empty()) break;
     }
     return o;
-}
-
-std::string usageText() {
-    return "Usage:\n"
-           "  korvel [options]                 the desktop receiver (window)\n"
-           "  korvel --headless [options]      the receiver without windows\n"
-           "  korvel qr [--level L|M|Q|H] [--size WxH] (--out FILE.bmp | --terminal [--ansi]) [--] "
-           "[TEXT]\n"
-           "                                   the QR picture of TEXT or of the connection code\n"
-           "                                   (--ansi: explicit black-on-white colours)\n"
-           "  korvel history (--day yyyyMMdd | --search TEXT | --device ID | --remark TEXT)\n"
-           "                 [--names | --no-names]\n"
-           "                                   the records the history panel shows, as text\n"
-           "  korvel export (--day yyyyMMdd | --all) --out FILE.xlsx|FILE.csv [--storage DIR]\n"
-           "                                   the records of a day or all, oldest first\n"
-           "  korvel check LIST --day yyyyMMdd [--storage DIR]\n"
-           "                                   which barcodes of LIST (text, one per line, or\n"
-           "                                   .xls/.xlsx column B from row 2) were scanned that "
-           "day\n"
-           "\n"
-           "Options:\n"
-           "  --storage DIR       storage folder (default: Documents/Korvel/)\n"
-           "  --port N            listen on port N for this run\n"
-           "  --service-url URL   base address of the product web service; an http:// address\n"
-           "                      serves both address endpoints over plain HTTP\n"
-           "  --help              this text\n"
-           "\n"
-           "Environment:\n"
-           "  KORVEL_CA_FILE      certificate bundle to verify HTTPS with (for a company CA)\n";
 }
 
 }  // namespace korvel::app

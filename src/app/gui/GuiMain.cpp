@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/cli/AutostartCommand.h"
 #include "app/cli/ServiceChoice.h"
+#include "app/gui/AutostartItem.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
@@ -53,7 +55,11 @@ int runGui(int argc, char** argv, const Options& options) {
     QtDialogs dialogs;
     MainWindow window(dialogs);
     dialogs.setParentWidget(&window);
-    window.showWindow();
+    bindAutostartItem(window.actions().autostart, dialogs, autostartLaunch(options));
+    if (options.tray)
+        window.hideToTray();  // started at login: ready, out of the way
+    else
+        window.showWindow();
 
     platform::SingleInstance instance;
     if (!instance.acquire()) {

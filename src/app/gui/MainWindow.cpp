@@ -110,6 +110,7 @@ void MainWindow::buildMenus() {
     a.showSource = item(settings, "显示来源设备", true);
     a.knownOnly = item(settings, "只接受已知设备", true);
     a.deviceNames = item(settings, "定义来源代号");
+    a.autostart = item(settings, "开机启动", true);
     settings->addSeparator();
     a.help = item(settings, "帮助");
     connect(a.changePort, &QAction::triggered, this, &MainWindow::portChangeWanted);

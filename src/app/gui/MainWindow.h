@@ -66,6 +66,7 @@ public:
         QAction* showSource = nullptr;      // 显示来源设备 (tick)
         QAction* knownOnly = nullptr;       // 只接受已知设备 (tick)
         QAction* deviceNames = nullptr;     // 定义来源代号
+        QAction* autostart = nullptr;       // 开机启动 (tick)
         QAction* help = nullptr;            // 帮助
         QAction* checkTool = nullptr;       // 检测所给条码是否扫描
     };
