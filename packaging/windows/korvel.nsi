@@ -14,8 +14,6 @@ RequestExecutionLevel user
 !define NAME "Korvel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel"
 !define SETTINGS_KEY "Software\Korvel"
-; The named event a running Korvel holds (platform/win32/SingleInstance).
-!define RUNNING_EVENT "wx:Tembrel"
 ; What the Start-menu shortcut starts (the console receiver until the window exists).
 !ifndef SHORTCUT_ARGS
   !define SHORTCUT_ARGS "--headless"
@@ -42,43 +40,78 @@ ShowInstDetails show
 LangString AskClose ${LANG_SIMPCHINESE} "${NAME} 正在运行。$\r$\n按“确定”关闭它并继续，按“取消”退出。"
 LangString StillRunning ${LANG_SIMPCHINESE} "${NAME} 未能关闭，请先退出它再试。"
 
-; A running Korvel holds files of the installation: it is closed first, after
-; asking (a silent run takes the answer "OK"). It is asked to close, then
-; ended if it is still there after five seconds.
+; A running Korvel (window or --headless) holds files of the installation: it
+; is closed first, after asking (a silent run takes the answer "OK"). It is
+; asked to close, then ended if it is still there after five seconds. A
+; process counts when its program is named korvel.exe (Toolhelp snapshot).
 !macro CLOSE_RUNNING PREFIX
+; $0 = 1 when a korvel.exe runs, else 0.
+Function ${PREFIX}KorvelRuns
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 0
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r1'
+  ${If} $1 P<> -1
+    ; PROCESSENTRY32W on x64: dwSize, three DWORDs (the last is padding), the
+    ; heap id, five DWORDs, szExeFile[260], padding: 568 bytes.
+    System::Call '*(i 568, i, i, i, p, i, i, i, i, i, &w260, i) p .r2'
+    System::Call 'kernel32::Process32FirstW(p r1, p r2) i .r3'
+    ${DoWhile} $3 <> 0
+      System::Call '*$2(i, i, i, i, p, i, i, i, i, i, &w260 .r3, i)'
+      ${If} $3 == "korvel.exe"
+        StrCpy $4 1
+        ${Break}
+      ${EndIf}
+      System::Call 'kernel32::Process32NextW(p r1, p r2) i .r3'
+    ${Loop}
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  StrCpy $0 $4
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Waits up to five seconds for every korvel.exe to end; $0 as above.
+Function ${PREFIX}WaitForEnd
+  Push $1
+  StrCpy $1 0
+  ${Do}
+    Call ${PREFIX}KorvelRuns
+    ${If} $0 = 0
+    ${OrIf} $1 >= 20
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $1 $1 + 1
+  ${Loop}
+  Pop $1
+FunctionEnd
+
 Function ${PREFIX}CloseRunning
-  System::Call 'kernel32::OpenEventW(i 0x00100000, i 0, w "${RUNNING_EVENT}") p .r0'
-  ${If} $0 P= 0
+  Call ${PREFIX}KorvelRuns
+  ${If} $0 = 0
     Return
   ${EndIf}
-  System::Call 'kernel32::CloseHandle(p r0)'
   MessageBox MB_OKCANCEL|MB_ICONQUESTION "$(AskClose)" /SD IDOK IDOK close
   Quit
   close:
   nsExec::Exec 'taskkill /IM korvel.exe'
   Pop $1
-  StrCpy $2 0
-  ${Do}
-    Sleep 250
-    IntOp $2 $2 + 1
-    System::Call 'kernel32::OpenEventW(i 0x00100000, i 0, w "${RUNNING_EVENT}") p .r0'
-    ${If} $0 P= 0
-      Return
-    ${EndIf}
-    System::Call 'kernel32::CloseHandle(p r0)'
-  ${LoopUntil} $2 >= 20
+  Call ${PREFIX}WaitForEnd
+  ${If} $0 = 0
+    Return
+  ${EndIf}
   nsExec::Exec 'taskkill /F /IM korvel.exe'
   Pop $1
-  StrCpy $2 0
-  ${Do}
-    Sleep 250
-    IntOp $2 $2 + 1
-    System::Call 'kernel32::OpenEventW(i 0x00100000, i 0, w "${RUNNING_EVENT}") p .r0'
-    ${If} $0 P= 0
-      Return
-    ${EndIf}
-    System::Call 'kernel32::CloseHandle(p r0)'
-  ${LoopUntil} $2 >= 20
+  Call ${PREFIX}WaitForEnd
+  ${If} $0 = 0
+    Return
+  ${EndIf}
   MessageBox MB_OK|MB_ICONSTOP "$(StillRunning)" /SD IDOK
   Quit
 FunctionEnd

@@ -74,18 +74,22 @@ until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null; do
     sleep 0.1
 done
 [ $i -le 600 ] && ok "installed korvel.exe --headless listens"
-kill -INT "$PID" 2>/dev/null
+[ -f "$DOCS/data/content.db" ] || fail "no history in $DOCS after a start"
+echo keep >"$DOCS/mine.txt"
+
+# Installing over the running program closes it first (a silent run answers
+# the question with OK), then upgrades in place.
+install "install over itself while it runs"
 i=0
-while kill -0 "$PID" 2>/dev/null && [ $i -lt 300 ]; do
+while kill -0 "$PID" 2>/dev/null && [ $i -lt 100 ]; do
     i=$((i + 1))
     sleep 0.1
 done
-kill -KILL "$PID" 2>/dev/null
+if kill -0 "$PID" 2>/dev/null; then
+    fail "the installer left the running korvel.exe running"
+    kill -KILL "$PID" 2>/dev/null
+fi
 PID=""
-[ -f "$DOCS/data/content.db" ] || fail "no history in $DOCS after a run"
-echo keep >"$DOCS/mine.txt"
-
-install "install over itself"
 [ -f "$DOCS/mine.txt" ] && [ -f "$DOCS/data/content.db" ] || fail "the upgrade touched $DOCS"
 
 # The uninstaller copies itself away and returns at once: wait for its end.
