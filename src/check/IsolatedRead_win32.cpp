@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "check/IsolatedRead.h"
 
@@ -107,17 +108,40 @@ ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
 
     std::wstring commandLine = L"\"" + program + L"\" " +
                                std::wstring(kListReaderCommand.begin(), kListReaderCommand.end());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childIn.h;
-    startup.hStdOutput = childOut.h;
-    startup.hStdError = nul.h;
+    // The child inherits its three handles and nothing else: not the
+    // receiver's sockets, nor the pipes of another reader started meanwhile
+    // (which would keep that reader's answer from ever ending).
+    HANDLE inherited[3] = {childIn.h, childOut.h, nul.h};
+    const DWORD inheritedCount = nul.h ? 3 : 2;
+    SIZE_T attributesSize = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
+    std::vector<char> attributesBuffer(attributesSize);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesBuffer.data());
+    if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &attributesSize)) {
+        run.startError = lastError("InitializeProcThreadAttributeList");
+        return run;
+    }
+    struct AttributesDone {
+        LPPROC_THREAD_ATTRIBUTE_LIST list;
+        ~AttributesDone() { ::DeleteProcThreadAttributeList(list); }
+    } attributesDone{attributes};
+    if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                     inheritedCount * sizeof(HANDLE), nullptr, nullptr)) {
+        run.startError = lastError("UpdateProcThreadAttribute");
+        return run;
+    }
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = childIn.h;
+    startup.StartupInfo.hStdOutput = childOut.h;
+    startup.StartupInfo.hStdError = nul.h;
+    startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job, so it never runs outside the limits.
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                          &process)) {
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                          nullptr, nullptr, &startup.StartupInfo, &process)) {
         run.startError = lastError("CreateProcessW");
         return run;
     }
