@@ -44,9 +44,9 @@ add_library(PkgConfig::XLSXWRITER ALIAS korvel_xlsxwriter)
 
 # expat: the options of Debian's build, as numbers (its patches test XML_DTD == 1).
 set(EXPAT_LIB ${DEPS}/expat/expat/lib)
-file(WRITE ${CMAKE_BINARY_DIR}/deps-expat/expat_config.h
-  "#define XML_NS 1\n#define XML_DTD 1\n#define XML_GE 1\n#define XML_CONTEXT_BYTES 1024\n"
-  "#define BYTEORDER 1234\n#define HAVE_STDINT_H 1\n#define HAVE_STDLIB_H 1\n#define HAVE_STRING_H 1\n")
+# (file(CONFIGURE) rewrites it only when it changes, so nothing recompiles.)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/deps-expat/expat_config.h CONTENT
+  "#define XML_NS 1\n#define XML_DTD 1\n#define XML_GE 1\n#define XML_CONTEXT_BYTES 1024\n#define BYTEORDER 1234\n#define HAVE_STDINT_H 1\n#define HAVE_STDLIB_H 1\n#define HAVE_STRING_H 1\n")
 add_library(korvel_expat STATIC ${EXPAT_LIB}/xmlparse.c ${EXPAT_LIB}/xmlrole.c ${EXPAT_LIB}/xmltok.c)
 target_include_directories(korvel_expat SYSTEM PUBLIC ${EXPAT_LIB})
 target_include_directories(korvel_expat PRIVATE ${CMAKE_BINARY_DIR}/deps-expat)
