@@ -37,5 +37,9 @@ link_libraries(ws2_32 mswsock)
 
 set(KORVEL_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
+if(KORVEL_SPREADSHEETS)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-deps/WindowsDeps.cmake)
+endif()
+
 # korvel.exe, korvel-phone.exe and the test programs side by side in the build folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

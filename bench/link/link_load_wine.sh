@@ -4,6 +4,9 @@
 # `korvel --headless` and then `wine korvel.exe --headless`, each on a fresh
 # storage folder and a loopback port, with P phones sending M adds each.
 # Prints korvel-phone's line (adds/s, p50/p99 round trip) and the rows stored.
+# Beside each, the floor: a plain SQLite commit loop (sqlite_commit_loop.c, one
+# insert per transaction, WAL, synchronous NORMAL) built with the same compiler
+# and SQLite as that receiver, run on the same machine in the same run.
 #
 # Usage: bench/link/link_load_wine.sh [P] [M]     (default 10 phones x 500 adds)
 # Needs build/ (Linux) and build-win/ (scripts/build-windows); a figure, not a test.
@@ -43,3 +46,12 @@ mkdir -p "$work/linux" "$work/wine"
 "$WINE" "$WIN/korvel.exe" --help >/dev/null 2>&1
 run "linux korvel" "$work/linux" "$work/linux" "$LINUX/src/app/korvel"
 run "wine korvel.exe" "$work/wine" "$(winepath -w "$work/wine")" "$WINE" "$WIN/korvel.exe"
+
+# The floor: as many commits as the load run made adds.
+COMMITS=$((PHONES * ADDS))
+gcc -O2 -o "$work/commit_loop" bench/link/sqlite_commit_loop.c -lsqlite3
+x86_64-w64-mingw32-gcc-posix -O2 -static -I"$WIN/sqlite" -o "$work/commit_loop.exe" \
+    bench/link/sqlite_commit_loop.c "$WIN/libkorvel_sqlite3.a"
+printf '%-22s %s\n' "linux sqlite loop" "$("$work/commit_loop" "$work/linux-loop.db" "$COMMITS")"
+printf '%-22s %s\n' "wine sqlite loop" \
+    "$("$WINE" "$work/commit_loop.exe" "$(winepath -w "$work/wine-loop.db")" "$COMMITS" | tr -d '\r')"

@@ -8,6 +8,7 @@
 #ifdef KORVEL_WITH_SPREADSHEETS
 #include "app/cli/CheckCommand.h"
 #include "app/cli/ExportCommand.h"
+#include "check/IsolatedRead.h"
 #endif
 #include "app/cli/HistoryCommand.h"
 #include "app/cli/Options.h"
@@ -20,6 +21,11 @@
 using namespace korvel::app;
 
 int main(int argc, char** argv) {
+#ifdef KORVEL_WITH_SPREADSHEETS
+    // The child that reads a dropped workbook list (Windows starts the program again).
+    if (argc == 2 && argv[1] == korvel::check::kListReaderCommand)
+        return korvel::check::runListReaderChild();
+#endif
     std::vector<std::string> args = commandLineArguments(argc, argv);
     std::string command;
     if (!args.empty() &&

@@ -5,11 +5,12 @@
 #include <charconv>
 
 #include "check/IsolatedRead.h"
+#include "export/Utf8Path.h"
 
 namespace korvel::check {
 
 ListKind listKindOf(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
+    std::string ext = exporting::utf8Of(file.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".xls") return ListKind::Xls;
@@ -20,14 +21,14 @@ ListKind listKindOf(const std::filesystem::path& file) {
 BarcodeList readBarcodeList(const std::filesystem::path& file) {
     switch (listKindOf(file)) {
         case ListKind::Xls:
-            return readIsolated([&file] { return readXlsList(file); }, file.string());
+            return readIsolated("xls", file);
         case ListKind::Xlsx:
-            return readXlsxList(file);
+            return readIsolated("xlsx", file);
         case ListKind::Other:
             break;
     }
     BarcodeList list;
-    list.error = file.string() + " is not an .xls or .xlsx workbook";
+    list.error = exporting::utf8Of(file) + " is not an .xls or .xlsx workbook";
     return list;
 }
 

@@ -1,56 +1,85 @@
 #include "check/IsolatedRead.h"
 
-#ifndef _WIN32
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-#endif
+#include <map>
+#include <mutex>
+
+#include "export/Utf8Path.h"
 
 namespace korvel::check {
-
-#ifdef _WIN32
-
-BarcodeList readIsolated(const std::function<BarcodeList()>& read, const std::string&,
-                         std::chrono::milliseconds) {
-    return read();
-}
-
-#else
-
 namespace {
 
-// The result as bytes: ok, then the error and each barcode, each with its length.
-void putText(std::string& out, const std::string& s) {
+struct Readers {
+    std::mutex lock;
+    std::map<std::string, ListReader> byName{{"xls", readXlsList}, {"xlsx", readXlsxList}};
+};
+
+Readers& readers() {
+    static Readers r;
+    return r;
+}
+
+ListReader readerNamed(const std::string& name) {
+    Readers& r = readers();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+// Every piece of text travels as its length (4 bytes, little end first) and its bytes.
+void putText(std::string& out, std::string_view s) {
     const uint32_t n = static_cast<uint32_t>(s.size());
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((n >> shift) & 0xFF);
     out += s;
 }
 
 bool getText(std::string_view& in, std::string& s) {
+    if (in.size() < 4) return false;
     uint32_t n = 0;
-    if (in.size() < sizeof n) return false;
-    std::memcpy(&n, in.data(), sizeof n);
-    in.remove_prefix(sizeof n);
+    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(in[i]);
+    in.remove_prefix(4);
     if (in.size() < n) return false;
     s.assign(in.substr(0, n));
     in.remove_prefix(n);
     return true;
 }
 
-std::string encode(const BarcodeList& list) {
+// The answer: ok as '1' or '0', then the error and each barcode.
+std::string encodeAnswer(const BarcodeList& list) {
     std::string out(1, list.ok ? '1' : '0');
     putText(out, list.error);
     for (const std::string& b : list.barcodes) putText(out, b);
     return out;
 }
 
-bool decode(std::string_view in, BarcodeList& list) {
-    if (in.empty()) return false;
+BarcodeList failed(const std::string& what, const std::string& why) {
+    BarcodeList list;
+    list.error = "cannot read " + what + ": " + why;
+    return list;
+}
+
+}  // namespace
+
+namespace isolated {
+
+std::string encodeRequest(const std::string& reader, const std::filesystem::path& file) {
+    std::string out;
+    putText(out, reader);
+    putText(out, exporting::utf8Of(file));
+    return out;
+}
+
+std::string answerRequest(std::string_view request) {
+    std::string name, file;
+    if (!getText(request, name) || !getText(request, file) || !request.empty())
+        return encodeAnswer(failed("a list", "the request was damaged"));
+    const ListReader read = readerNamed(name);
+    if (!read) return encodeAnswer(failed(file, "no reader named " + name));
+    return encodeAnswer(read(exporting::pathOfUtf8(file)));
+}
+
+bool decodeAnswer(std::string_view in, BarcodeList& list) {
+    if (in.empty() || (in.front() != '0' && in.front() != '1')) return false;
     list.ok = in.front() == '1';
     in.remove_prefix(1);
     if (!getText(in, list.error)) return false;
@@ -62,75 +91,28 @@ bool decode(std::string_view in, BarcodeList& list) {
     return true;
 }
 
-void writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
+}  // namespace isolated
+
+void addListReader(const std::string& name, ListReader read) {
+    Readers& r = readers();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.byName[name] = read;
 }
 
-BarcodeList failed(const std::string& what, const std::string& why) {
-    BarcodeList list;
-    list.error = "cannot read " + what + ": " + why;
-    return list;
-}
-
-}  // namespace
-
-BarcodeList readIsolated(const std::function<BarcodeList()>& read, const std::string& what,
+BarcodeList readIsolated(const std::string& reader, const std::filesystem::path& file,
                          std::chrono::milliseconds limit) {
-    int fds[2];
-    if (::pipe(fds) != 0) return failed(what, std::strerror(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return failed(what, std::strerror(errno));
-    }
-    if (pid == 0) {
-        // The child only reads, reports and ends; no exit handlers of the parent run.
-        ::close(fds[0]);
-        writeAll(fds[1], encode(read()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string bytes;
-    bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;  // the deadline check above ends it
-        char buf[65536];
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    if (timedOut) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) return failed(what, "the reader did not finish");
-    if (WIFSIGNALED(status))
-        return failed(what, "the reader stopped with signal " + std::to_string(WTERMSIG(status)));
+    const std::string what = exporting::utf8Of(file);
+    const isolated::ChildRun run = isolated::runChild(isolated::encodeRequest(reader, file), limit);
+    if (!run.startError.empty()) return failed(what, run.startError);
+    if (run.timedOut) return failed(what, "the reader did not finish");
+    if (!run.abnormalEnd.empty()) return failed(what, "the reader stopped with " + run.abnormalEnd);
     BarcodeList list;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode(bytes, list))
-        return failed(what, "the reader failed");
+    if (!isolated::decodeAnswer(run.output, list)) return failed(what, "the reader failed");
     return list;
 }
 
-#endif
+int runListReaderChild() {
+    return isolated::writeAnswer(isolated::answerRequest(isolated::readRequest())) ? 0 : 1;
+}
 
 }  // namespace korvel::check

@@ -2,14 +2,22 @@
 #include <freexl.h>
 
 #include "check/BarcodeList.h"
+#include "check/XlsOpenName.h"
+#include "export/Utf8Path.h"
 #include "text/Gbk.h"
 
 namespace korvel::check {
 
 BarcodeList readXlsList(const std::filesystem::path& file) {
     BarcodeList list;
+    const std::string shown = exporting::utf8Of(file);
+    const XlsOpenName openName(file);
+    if (openName.name().empty()) {
+        list.error = "cannot read " + shown + ": " + openName.error();
+        return list;
+    }
     const void* handle = nullptr;
-    const int opened = freexl_open(file.c_str(), &handle);
+    const int opened = freexl_open(openName.name().c_str(), &handle);
     // freexl wants a close even after a failed open.
     struct Closer {
         const void*& h;
@@ -18,7 +26,7 @@ BarcodeList readXlsList(const std::filesystem::path& file) {
         }
     } closer{handle};
     if (opened != FREEXL_OK) {
-        list.error = "cannot read " + file.string() + " as an .xls workbook (freexl error " +
+        list.error = "cannot read " + shown + " as an .xls workbook (freexl error " +
                      std::to_string(opened) + ")";
         return list;
     }
@@ -26,7 +34,7 @@ BarcodeList readXlsList(const std::filesystem::path& file) {
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        list.error = file.string() + " has no worksheet that can be read";
+        list.error = shown + " has no worksheet that can be read";
         return list;
     }
     for (unsigned int row = 1; columns > 1 && row < rows; ++row) {

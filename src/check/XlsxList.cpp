@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "check/BarcodeList.h"
+#include "check/ZipPackage.h"
+#include "export/Utf8Path.h"
 #include "text/Gbk.h"
 
 namespace korvel::check {
@@ -81,7 +83,7 @@ private:
 
 class Package {
 public:
-    explicit Package(const std::filesystem::path& file) : zip_(unzOpen64(file.c_str())) {}
+    explicit Package(const std::filesystem::path& file) : zip_(openZipPackage(file)) {}
     ~Package() {
         if (zip_) unzClose(zip_);
     }
@@ -306,7 +308,8 @@ std::string readColumnB(Package& zip, const std::string& part,
 
 BarcodeList readXlsxList(const std::filesystem::path& file) {
     BarcodeList list;
-    const std::string unreadable = "cannot read " + file.string() + " as an .xlsx workbook";
+    const std::string unreadable =
+        "cannot read " + exporting::utf8Of(file) + " as an .xlsx workbook";
     Package zip(file);
     if (!zip.isOpen()) {
         list.error = unreadable + ": not a zip package";

@@ -6,6 +6,7 @@
 #include "export/ExportTexts.h"
 #include "export/ReplacedFile.h"
 #include "export/TextFileWriter.h"
+#include "export/Utf8Path.h"
 #include "export/WorkbookWriter.h"
 
 namespace korvel::exporting {
@@ -16,7 +17,7 @@ namespace {
 constexpr int64_t kRowsPerAdvance = 256;
 
 std::string lowerExtension(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
+    std::string ext = utf8Of(file.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;

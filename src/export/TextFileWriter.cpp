@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export/OpenFile.h"
+#include "export/Utf8Path.h"
+
 namespace korvel::exporting {
 namespace {
 
@@ -11,9 +14,9 @@ constexpr size_t kBufferBytes = 1 << 20;
 }  // namespace
 
 TextFileWriter::TextFileWriter(const std::filesystem::path& file) : file_(file) {
-    out_ = std::fopen(file_.c_str(), "wb");
+    out_ = openFile(file_, "wb");
     if (!out_) {
-        error_ = "cannot write " + file_.string() + ": " + std::strerror(errno);
+        error_ = "cannot write " + utf8Of(file_) + ": " + std::strerror(errno);
         return;
     }
     std::setvbuf(out_, nullptr, _IOFBF, kBufferBytes);
@@ -34,7 +37,7 @@ bool TextFileWriter::writeLine(std::initializer_list<std::string_view> fields) {
     }
     line_ += "\r\n";
     if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {
-        error_ = "cannot write " + file_.string() + ": " + std::strerror(errno);
+        error_ = "cannot write " + utf8Of(file_) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -51,7 +54,7 @@ bool TextFileWriter::close() {
     if (!error_.empty()) return false;
     if (!flushed || !closed) {
         error_ =
-            "cannot write " + file_.string() + ": " + std::strerror(flushed ? errno : flushError);
+            "cannot write " + utf8Of(file_) + ": " + std::strerror(flushed ? errno : flushError);
         return false;
     }
     return true;

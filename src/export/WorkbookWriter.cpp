@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "export/Utf8Path.h"
 #include "text/Gbk.h"
 
 namespace korvel::exporting {
@@ -21,9 +22,9 @@ WorkbookWriter::WorkbookWriter(const std::filesystem::path& file, std::vector<st
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;  // a million rows pass the 4 GB of plain zip when unpacked
-    workbook_ = workbook_new_opt(file_.c_str(), &options);
+    workbook_ = workbook_new_opt(utf8Of(file_).c_str(), &options);
     if (!workbook_) {
-        error_ = "cannot start a workbook for " + file_.string();
+        error_ = "cannot start a workbook for " + utf8Of(file_);
         return;
     }
     text_ = workbook_add_format(workbook_);
@@ -86,7 +87,7 @@ bool WorkbookWriter::close() {
     workbook_ = nullptr;
     const int status = workbook_close(workbook);
     if (!error_.empty()) return false;
-    return check(status, ("cannot write " + file_.string()).c_str());
+    return check(status, ("cannot write " + utf8Of(file_)).c_str());
 }
 
 }  // namespace korvel::exporting

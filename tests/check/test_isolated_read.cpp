@@ -14,42 +14,53 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Readers for the cases below; the child, a fork on POSIX systems and this
+// program started again on Windows, knows them by name as the parent does.
+BarcodeList wholeList(const std::filesystem::path& file) {
+    BarcodeList l;
+    l.ok = true;
+    l.barcodes = {"000123", std::string("a\0b", 3), "", std::string(70000, 'x'),
+                  file.filename().string()};
+    return l;
+}
+BarcodeList errorList(const std::filesystem::path&) {
+    return BarcodeList{false, {}, "broken file"};
+}
+BarcodeList crash(const std::filesystem::path&) { std::abort(); }
+BarcodeList hang(const std::filesystem::path&) {
+    std::this_thread::sleep_for(60s);
+    return {};
+}
+const bool registered = [] {
+    addListReader("test-whole", wholeList);
+    addListReader("test-error", errorList);
+    addListReader("test-crash", crash);
+    addListReader("test-hang", hang);
+    return true;
+}();
+
 TEST(IsolatedRead, TheChildsResultOrItsEndBecomesTheAnswer) {
+    ASSERT_TRUE(registered);
     struct Case {
-        const char* name;
-        std::function<BarcodeList()> read;
+        const char* reader;
         bool ok;
         const char* errorPart;
     };
     const Case cases[] = {
-        {"a list comes back whole",
-         [] {
-             BarcodeList l;
-             l.ok = true;
-             l.barcodes = {"000123", std::string("a\0b", 3), "", std::string(70000, 'x')};
-             return l;
-         },
-         true, ""},
-        {"an error comes back",
-         [] {
-             return BarcodeList{false, {}, "broken file"};
-         },
-         false, "broken file"},
-        {"a crash is an error", []() -> BarcodeList { std::abort(); }, false, "signal"},
-        {"a hang is cut off",
-         []() -> BarcodeList {
-             std::this_thread::sleep_for(60s);
-             return {};
-         },
-         false, "did not finish"},
+        {"test-whole", true, ""},
+        {"test-error", false, "broken file"},
+        {"test-crash", false, "the reader stopped"},
+        {"test-hang", false, "did not finish"},
+        {"no-such-reader", false, "no reader named no-such-reader"},
     };
+    const std::filesystem::path file = "list.xls";
     for (const Case& c : cases) {
-        const BarcodeList got = readIsolated(c.read, "list.xls", 2s);
-        EXPECT_EQ(got.ok, c.ok) << c.name;
-        EXPECT_NE(got.error.find(c.errorPart), std::string::npos) << c.name << ": " << got.error;
+        SCOPED_TRACE(c.reader);
+        const BarcodeList got = readIsolated(c.reader, file, 2s);
+        EXPECT_EQ(got.ok, c.ok);
+        EXPECT_NE(got.error.find(c.errorPart), std::string::npos) << got.error;
         if (c.ok) {
-            const BarcodeList direct = c.read();
-            EXPECT_EQ(got.barcodes, direct.barcodes) << c.name;
+            EXPECT_EQ(got.barcodes, wholeList(file).barcodes);
         }
     }
 }

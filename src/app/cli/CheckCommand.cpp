@@ -9,6 +9,7 @@
 #include "app/cli/StoredHistory.h"
 #include "check/BarcodeList.h"
 #include "check/CheckGrid.h"
+#include "export/Utf8Path.h"
 #include "receiver/HistoryQuery.h"
 #include "text/Gbk.h"
 
@@ -60,12 +61,13 @@ int runCheckCommand(const std::vector<std::string>& args, const Options& options
     if (day.empty()) return usageError("--day yyyyMMdd is needed");
 
     std::string pasted;
-    if (check::listKindOf(list) == check::ListKind::Other) {
-        std::ifstream in(list, std::ios::binary);
+    const std::filesystem::path listFile = exporting::pathOfUtf8(list);
+    if (check::listKindOf(listFile) == check::ListKind::Other) {
+        std::ifstream in(listFile, std::ios::binary);
         if (!in) return fail("cannot read " + list + ": " + std::strerror(errno));
         pasted = pasteTextOf(std::string(std::istreambuf_iterator<char>(in), {}));
     } else {
-        const check::BarcodeList read = check::readBarcodeList(list);
+        const check::BarcodeList read = check::readBarcodeList(listFile);
         if (!read.ok) return fail(read.error);
         pasted = check::joinForPaste(read.barcodes);
     }

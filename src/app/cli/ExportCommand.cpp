@@ -5,6 +5,7 @@
 
 #include "app/cli/StoredHistory.h"
 #include "export/RecordExport.h"
+#include "export/Utf8Path.h"
 
 namespace korvel::app {
 namespace {
@@ -37,7 +38,8 @@ int runExportCommand(const std::vector<std::string>& args, const Options& option
     }
     if (all == day.has_value()) return usageError("give either --day yyyyMMdd or --all");
     if (out.empty()) return usageError("--out FILE.xlsx or --out FILE.csv is needed");
-    const std::optional<exporting::ExportFormat> format = exporting::formatOfName(out);
+    const std::optional<exporting::ExportFormat> format =
+        exporting::formatOfName(exporting::pathOfUtf8(out));
     if (!format) return usageError("FILE must end in .xlsx (workbook) or .csv (text)");
 
     StoredHistory history;
@@ -47,7 +49,7 @@ int runExportCommand(const std::vector<std::string>& args, const Options& option
         return 1;
     }
     const exporting::ExportResult result =
-        exporting::exportRecords(history.store, {day, out, *format, false});
+        exporting::exportRecords(history.store, {day, exporting::pathOfUtf8(out), *format, false});
     if (!result.ok) {
         std::fprintf(stderr, "korvel export: %s\n", result.error.c_str());
         return 1;

@@ -8,16 +8,26 @@
 
 namespace korvel::app {
 
+namespace {
+
+// UTF-8, whatever characters the path holds (string() would use the ANSI code page on Windows).
+std::string shown(const std::filesystem::path& file) {
+    const std::u8string u8 = file.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+}  // namespace
+
 bool openStoredHistory(const Options& options, StoredHistory& history, std::string& error) {
     const std::filesystem::path folder = platform::storageFolder(options.storage);
     const std::filesystem::path file = store::HistoryStore::databasePath(folder);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "no history database at " + file.string();
+        error = "no history database at " + shown(file);
         return false;
     }
     if (!history.store.openOrCreate(folder)) {
-        error = "cannot open " + file.string() + ": " + text::gbkToUtf8(history.db.lastError());
+        error = "cannot open " + shown(file) + ": " + text::gbkToUtf8(history.db.lastError());
         return false;
     }
     return true;

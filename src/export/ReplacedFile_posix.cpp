@@ -1,5 +1,3 @@
-#include "export/ReplacedFile.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,11 +8,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "export/ReplacedFile.h"
+#include "export/Utf8Path.h"
+
 namespace korvel::exporting {
 namespace {
 
 std::string failure(const char* what, const std::filesystem::path& path, int err) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(err);
+    return std::string(what) + " " + utf8Of(path) + ": " + std::strerror(err);
 }
 
 // mkstemp makes the file readable by its owner only; an exported file should
