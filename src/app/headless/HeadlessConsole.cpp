@@ -79,6 +79,10 @@ void HeadlessConsole::unknownDeviceWantsToType(const std::string& deviceId) {
                          text::utf8ToGbk(" 不是已知设备，不允许输入条码（只保存）"));
 }
 
+void HeadlessConsole::deliveryRoute(const std::string& how) {
+    report("提示: ", text::utf8ToGbk(how));
+}
+
 void HeadlessConsole::deliveryFailed(const std::string& why) {
     report("错误: ", text::utf8ToGbk("键盘输出：" + why));
 }

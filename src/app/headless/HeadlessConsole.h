@@ -39,6 +39,7 @@ public:
     }
     void qrFailed(const qr::QrError& error) override { code_.qrFailed(error); }
     void deliveryUnavailable(const std::string& why) override;
+    void deliveryRoute(const std::string& how) override;
     void deliveryFailed(const std::string& why) override;
     void unknownDeviceWantsToType(const std::string& deviceId) override;
 

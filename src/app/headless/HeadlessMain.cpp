@@ -54,7 +54,8 @@ receiver::DeliveryHandle openDelivery() {
 #endif
     if (!desktop) return handle;
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
-    handle.ownClipboard = true;
+    handle.ownClipboard = desktop->clipboard != nullptr;
+    handle.route = desktop->route;
     return handle;
 }
 
