@@ -15,6 +15,7 @@
 #include "app/gui/GuiMain.h"
 #endif
 #include "app/headless/HeadlessMain.h"
+#include "app/headless/PickCommand.h"
 
 using namespace korvel::app;
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                      usageText().c_str());
         return 2;
     }
+    if (options.pick) return runPick(options);
     if (options.headless) return runHeadless(options);
 #ifdef KORVEL_WITH_GUI
     return runGui(argc, argv, options);

@@ -17,6 +17,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--pick") {
+            o.pick = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--storage") {
@@ -44,6 +46,8 @@ std::string usageText() {
     return "Usage:\n"
            "  korvel [options]                 the desktop receiver (window)\n"
            "  korvel --headless [options]      the receiver without windows\n"
+           "  korvel --pick [--storage DIR]    the running receiver picks the active window, as\n"
+           "                                   the Home key does (bind it to a key on Wayland)\n"
            "  korvel qr [--level L|M|Q|H] [--size WxH] (--out FILE.bmp | --terminal [--ansi]) [--] "
            "[TEXT]\n"
            "                                   the QR picture of TEXT or of the connection code\n"

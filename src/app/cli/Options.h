@@ -9,6 +9,7 @@ namespace korvel::app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool pick = false;              // --pick: the running receiver picks a window
     std::string storage;            // --storage DIR; empty = documents folder + "Korvel/"
     std::optional<int> port;        // --port N for this run
     std::string serviceUrl;         // --service-url URL; empty = built-in service

@@ -17,6 +17,7 @@ std::unique_ptr<DesktopDelivery> openWaylandDelivery(std::string* why) {
     WaylandBackends backends = openWaylandBackends(why);
     if (!backends.keyboard) return nullptr;
     auto d = std::make_unique<DesktopDelivery>();
+    d->pressHotKey = [keyboard = backends.keyboard.get()] { return keyboard->pressHotKey(); };
     d->keyboard = std::move(backends.keyboard);
     d->clipboard = std::move(backends.clipboard);
     d->route = std::move(backends.route);
@@ -50,6 +51,15 @@ std::unique_ptr<DesktopDelivery> openDesktopDelivery(const char* displayName, st
     }
     d->delivery = std::make_unique<input::KeystrokeDelivery>(*d->keyboard, d->clipboard.get());
     return d;
+}
+
+bool listenForPicks(DesktopDelivery& desktop, const std::filesystem::path& storage,
+                    std::string* error) {
+    if (!desktop.pressHotKey) return true;  // the hot key is a real key here
+    const auto socket = pickSocketPath(storage, error);
+    if (socket.empty()) return false;
+    desktop.picks = PickServer::listen(socket, desktop.pressHotKey, error);
+    return desktop.picks != nullptr;
 }
 
 }  // namespace korvel::platform
