@@ -128,7 +128,10 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     const std::vector<std::string> first(commands.begin(), commands.begin() + commands.size() / 2);
     const std::vector<std::string> second(commands.begin() + commands.size() / 2, commands.end());
     ASSERT_EQ(phone(port, folder, first), 0);
-    ASSERT_EQ(testing::waitLines(field, first.size(), 30).size(), first.size());
+    const auto firstLines = testing::waitLines(field, first.size(), 30);
+    ASSERT_EQ(firstLines,
+              std::vector<std::string>(expected.begin(), expected.begin() + first.size()))
+        << readFile(err);
     ASSERT_TRUE(sway.swaymsg("input type:keyboard xkb_layout de"));
     ASSERT_EQ(phone(port, folder, second), 0);
 

@@ -55,7 +55,7 @@ BoxIcon toBoxIcon(receiver::Icon icon) {
 // Typing needs the desktop the window is on (X11, or Wayland with X11 through
 // Xwayland as the last resort); without one barcodes are only stored, shown
 // and put on the clipboard.
-receiver::DeliveryHandle openTyping() {
+receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
     const QString platform = QGuiApplication::platformName();
     if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) return handle;
@@ -67,6 +67,9 @@ receiver::DeliveryHandle openTyping() {
         handle.error = error;
         return handle;
     }
+    std::string why;
+    if (!platform::listenForPicks(*desktop, storage, &why))
+        desktop->route += "；korvel --pick 不可用：" + why;
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
     handle.ownClipboard = desktop->clipboard != nullptr;
     handle.route = desktop->route;
@@ -98,7 +101,7 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     rc.startProgram = [](const std::filesystem::path& program) {
         QProcess::startDetached(QString::fromStdString(program.string()), {});
     };
-    rc.openDelivery = openTyping;
+    rc.openDelivery = [storage = config_.storage] { return openTyping(storage); };
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
     history_ = std::make_unique<HistoryPanel>(window_, dialogs_, *receiver_, *executor_,
                                               [this](const QString& name) { writeSetting(name); });

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <korvel-protocols/wlr-data-control-unstable-v1-client.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -35,13 +36,15 @@ struct DataControlClipboard::Events {
             p += n;
             left -= static_cast<std::size_t>(n);
         }
-        ::close(fd);
         DataControlClipboard* owner = source->owner;
-        if (!owner || owner->current_ != source) return;
+        if (!owner) {
+            ::close(fd);
+            return;
+        }
         {
             std::lock_guard lock(owner->mutex_);
-            ++owner->served_;
-            owner->lastServed_ = std::chrono::steady_clock::now();
+            owner->reading_.push_back(
+                {fd, owner->current_ == source, std::chrono::steady_clock::now()});
         }
         owner->changed_.notify_all();
     }
@@ -106,9 +109,49 @@ std::unique_ptr<DataControlClipboard> DataControlClipboard::create(
 DataControlClipboard::DataControlClipboard(std::shared_ptr<WaylandSession> session,
                                            Settings settings, zwlr_data_control_manager_v1* manager,
                                            zwlr_data_control_device_v1* device)
-    : session_(std::move(session)), settings_(settings), manager_(manager), device_(device) {}
+    : session_(std::move(session)), settings_(settings), manager_(manager), device_(device) {
+    drainer_ = std::thread([this] { drainLoop(); });
+}
+
+// Watches the pipes of served requests until their reader has taken every
+// byte (a pipe's unread byte count is the same at both ends), then closes
+// them, so the reader sees the end, and counts the request.
+void DataControlClipboard::drainLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (reading_.empty()) {
+            changed_.wait(lock);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        bool counted = false;
+        std::erase_if(reading_, [&](const Reading& r) {
+            int unread = 0;
+            if (::ioctl(r.fd, FIONREAD, &unread) == 0 && unread > 0 &&
+                now - r.since < settings_.readLimit)
+                return false;
+            ::close(r.fd);
+            if (r.counts) {
+                ++served_;
+                lastServed_ = std::chrono::steady_clock::now();
+                counted = true;
+            }
+            return true;
+        });
+        if (counted) changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    for (const auto& r : reading_) ::close(r.fd);
+    reading_.clear();
+}
 
 DataControlClipboard::~DataControlClipboard() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    drainer_.join();
     session_->call([this] {
         // A source still offered keeps living on the compositor's side until the
         // connection closes; it must no longer reach us.

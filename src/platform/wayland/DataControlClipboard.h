@@ -2,15 +2,19 @@
 // The clipboard through wlroots' data control: we offer the text as a data
 // source of our own, so it works without a window (headless receiver) and
 // beside Qt. Every request for the text is served and counted: that is how
-// delivery knows the target has pasted. A target may still insert the text
-// a little after it fetched it (GTK 4 reads a paste asynchronously), so a
-// served paste is only reported after a settle time.
+// delivery knows the target has pasted. A target reads a paste at its own
+// pace (GTK 4 reads it asynchronously and inserts it only after the end of
+// the data), so a request counts once the target has read all of the text
+// and the pipe is closed, and waitServed reports it after a settle time for
+// the insertion.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "input/Clipboard.h"
 #include "platform/wayland/WaylandSession.h"
@@ -26,7 +30,9 @@ class DataControlClipboard : public input::Clipboard {
 public:
     struct Settings {
         // How long after a fetch the target is given to insert the text.
-        std::chrono::milliseconds settle{100};
+        std::chrono::milliseconds settle{40};
+        // How long a target may take to read the text before its pipe is closed anyway.
+        std::chrono::milliseconds readLimit{2000};
     };
 
     // Null with `error` set when the compositor offers no data control.
@@ -42,6 +48,13 @@ public:
 private:
     struct Source;
     struct Events;
+    struct Reading {
+        int fd;
+        bool counts;  // a request for the current text
+        std::chrono::steady_clock::time_point since;
+    };
+    void drainLoop();
+
     DataControlClipboard(std::shared_ptr<WaylandSession> session, Settings settings,
                          zwlr_data_control_manager_v1* manager,
                          zwlr_data_control_device_v1* device);
@@ -58,6 +71,9 @@ private:
     std::uint64_t served_ = 0;
     std::chrono::steady_clock::time_point lastServed_;
     bool owned_ = false;
+    std::vector<Reading> reading_;  // pipes written, not yet read to the end
+    bool stopping_ = false;
+    std::thread drainer_;
 };
 
 }  // namespace korvel::platform
