@@ -40,9 +40,10 @@ SwaySession::SwaySession(const std::string& folder) : runtime_(folder + "/run") 
     for (const char* a : {"sway", "-c"}) argv.push_back(a);
     argv.push_back(config);
     sway_ = std::make_unique<ChildProcess>(
-        argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_, "HOME=" + runtime_,
-                                       "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                                       "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="});
+        argv, std::vector<std::string>{
+                  "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + runtime_, "WLR_BACKENDS=headless",
+                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                  "WAYLAND_DISPLAY=", "DISPLAY=", "SWAYSOCK"});  // no name: unset
     for (int i = 0; i < 200 && (display_.empty() || ipc_.empty()); ++i) {
         std::this_thread::sleep_for(50ms);
         std::error_code ec;

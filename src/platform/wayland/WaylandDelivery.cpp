@@ -12,6 +12,8 @@ WaylandBackends openWaylandBackends(std::string* error) {
     auto keyboard = VirtualKeyboard::create(*session, error);
     if (!keyboard) return b;
     b.clipboard = DataControlClipboard::create(session, {}, nullptr);
+    // The windows that exist now are known before anyone asks for the active one.
+    session->call([&] { session->roundtrip(); });
     b.route = "键盘输出经 Wayland 虚拟键盘（wlroots）";
     if (!b.clipboard) b.route += "；合成器不提供剪贴板控制，粘贴不可用";
     if (!toplevels) b.route += "；合成器不告知活动窗口，增强输入不可用";
