@@ -72,9 +72,11 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const Target kQt{"qt", "korvel_x11_sink", {KORVEL_QT_FIELD_PATH}};
 const Target kGtk{"gtk", "korvel_gtk_entry", {KORVEL_GTK_ENTRY_PATH}};
 
-// ASCII, Chinese, 18 digits, and the letters a German layout puts elsewhere.
-const std::vector<std::string> kCodes = {"ABC-123", "条码试验", "123456789012345678", "yzYZ-qw",
-                                         "订单 6901234567892"};
+// ASCII, Chinese, 18 digits, and the letters a German layout puts elsewhere;
+// with one round the same barcode comes just before and after the layout
+// switch, so the keymap we sent last must be sent again all the same.
+const std::vector<std::string> kCodes = {"ABC-123", "条码试验",           "yzYZ-qw",
+                                         "yzYZ-qw", "123456789012345678", "订单 6901234567892"};
 
 class HeadlessWayland : public ::testing::TestWithParam<Case> {};
 
