@@ -58,12 +58,12 @@ receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
     std::string why;
     if (!platform::listenForPicks(*desktop, storage, &why))
         desktop->route += "；korvel --pick 不可用：" + why;
+    handle.route = desktop->route;
 #else
     (void)storage;
 #endif
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
     handle.ownClipboard = desktop->clipboard != nullptr;
-    handle.route = desktop->route;
     return handle;
 }
 
