@@ -17,6 +17,7 @@
 #include "app/gui/GuiMain.h"
 #endif
 #include "app/headless/HeadlessMain.h"
+#include "app/headless/PickCommand.h"
 
 using namespace korvel::app;
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.autostart) return runAutostartCommand(*options.autostart, options);
+    if (options.pick) return runPick(options);
     if (options.headless) return runHeadless(options);
 #ifdef KORVEL_WITH_GUI
     return runGui(argc, argv, options);

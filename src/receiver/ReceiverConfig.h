@@ -20,6 +20,7 @@ struct DeliveryHandle {
     std::shared_ptr<input::KeystrokeDelivery> delivery;  // null: no typing here
     bool ownClipboard = false;  // delivery puts barcodes on the clipboard itself
     std::string error;          // why there is none
+    std::string route;          // how typing goes, when the user should know (UTF-8)
 };
 
 struct ReceiverConfig {

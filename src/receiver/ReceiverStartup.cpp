@@ -21,6 +21,8 @@ void Receiver::start() {
         config_.startProgram(config_.firewallTool);
 
     if (config_.openDelivery) delivery_ = config_.openDelivery();
+    if (!delivery_.route.empty())
+        executor_.post([this, how = delivery_.route] { view_.deliveryRoute(how); });
     if (auto& d = delivery_.delivery) {
         // A barcode that could not be typed is still stored and shown.
         d->onError([this](const std::string& why) {

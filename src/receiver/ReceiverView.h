@@ -103,6 +103,9 @@ public:
         (void)question;
         answer(false);
     }
+    // Typing goes a way the user should know of (a Wayland protocol, or X11
+    // through Xwayland that reaches X11 programs only). Said once, at start.
+    virtual void deliveryRoute(const std::string& how) { (void)how; }
     // A barcode could not be typed (it is stored and shown all the same).
     virtual void deliveryFailed(const std::string& why) { (void)why; }
     // The Home key picked a window: delivery's options changed by themselves.

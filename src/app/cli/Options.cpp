@@ -17,6 +17,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--pick") {
+            o.pick = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--tray") {

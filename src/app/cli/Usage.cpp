@@ -9,6 +9,9 @@ namespace {
 constexpr UsageEntry kForms[] = {
     {"korvel [options]", "the desktop receiver (window)"},
     {"korvel --headless [options]", "the receiver without windows"},
+    {"korvel --pick [--storage DIR]",
+     "the running receiver picks the active window, as the Home key does (bind it to a key on "
+     "Wayland)"},
     {"korvel qr [--level L|M|Q|H] [--size WxH] (--out FILE.bmp | --terminal [--ansi]) [--] [TEXT]",
      "the QR picture of TEXT or of the connection code (--ansi: explicit black-on-white "
      "colours)"},

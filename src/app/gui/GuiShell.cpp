@@ -52,11 +52,13 @@ BoxIcon toBoxIcon(receiver::Icon icon) {
     return BoxIcon::NoIcon;
 }
 
-// Typing needs the X server the window is on; without one barcodes are only
-// stored, shown and put on the clipboard.
-receiver::DeliveryHandle openX11Delivery() {
+// Typing needs the desktop the window is on (X11, or Wayland with X11 through
+// Xwayland as the last resort); without one barcodes are only stored, shown
+// and put on the clipboard.
+receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return handle;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) return handle;
     std::string error;
     auto desktop =
         std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &error));
@@ -65,8 +67,12 @@ receiver::DeliveryHandle openX11Delivery() {
         handle.error = error;
         return handle;
     }
+    std::string why;
+    if (!platform::listenForPicks(*desktop, storage, &why))
+        desktop->route += "；korvel --pick 不可用：" + why;
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
     handle.ownClipboard = desktop->clipboard != nullptr;
+    handle.route = desktop->route;
     return handle;
 }
 }  // namespace
@@ -95,7 +101,7 @@ GuiShell::GuiShell(GuiConfig config, MainWindow& window, Dialogs& dialogs)
     rc.startProgram = [](const std::filesystem::path& program) {
         QProcess::startDetached(QString::fromStdString(program.string()), {});
     };
-    rc.openDelivery = openX11Delivery;
+    rc.openDelivery = [storage = config_.storage] { return openTyping(storage); };
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, *executor_, *net_);
     history_ = std::make_unique<HistoryPanel>(
         window_, dialogs_, *receiver_, [this](settings::WriteName name) { writeSetting(name); });
@@ -318,6 +324,11 @@ void GuiShell::codeBuildEnded() { codeView_->hideBuildingLabel(); }
 void GuiShell::qrFailed(const qr::QrError& error) { codeView_->qrFailed(error); }
 
 // ---- delivery --------------------------------------------------------------------
+
+void GuiShell::deliveryRoute(const std::string& how) {
+    std::fprintf(stderr, "korvel: %s\n", how.c_str());
+    window_.status()->setPart(1, QString::fromStdString(how));
+}
 
 void GuiShell::deliveryFailed(const std::string& why) {
     // A barcode that could not be typed is still stored and shown; the user learns why.

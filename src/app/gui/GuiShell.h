@@ -128,6 +128,7 @@ public:
     void codePicture(const std::vector<uint8_t>& bmp, const std::string& payload) override;
     void codeBuildEnded() override;
     void qrFailed(const qr::QrError& error) override;
+    void deliveryRoute(const std::string& how) override;
     void deliveryFailed(const std::string& why) override;
     void ask(const receiver::Question& question, std::function<void(bool)> answer) override;
     void deliveryOptionsChanged(const input::DeliveryOptions& options) override;

@@ -82,6 +82,10 @@ void HeadlessConsole::ask(const receiver::Question& question, std::function<void
     answer(false);
 }
 
+void HeadlessConsole::deliveryRoute(const std::string& how) {
+    report("提示: ", text::utf8ToGbk(how));
+}
+
 void HeadlessConsole::deliveryFailed(const std::string& why) {
     report("错误: ", text::utf8ToGbk("键盘输出：" + why));
 }

@@ -39,6 +39,7 @@ public:
     }
     void qrFailed(const qr::QrError& error) override { code_.qrFailed(error); }
     void deliveryUnavailable(const std::string& why) override;
+    void deliveryRoute(const std::string& how) override;
     void deliveryFailed(const std::string& why) override;
     void ask(const receiver::Question& question, std::function<void(bool)> answer) override;
 

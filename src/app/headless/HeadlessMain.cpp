@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "announce/ServiceAddress.h"
@@ -43,7 +44,7 @@ private:
 };
 
 // Typing on the desktop's display, when there is one.
-receiver::DeliveryHandle openDelivery() {
+receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
 #ifdef _WIN32
     auto desktop =
@@ -53,8 +54,16 @@ receiver::DeliveryHandle openDelivery() {
         platform::openDesktopDelivery(nullptr, &handle.error));
 #endif
     if (!desktop) return handle;
+#ifndef _WIN32
+    std::string why;
+    if (!platform::listenForPicks(*desktop, storage, &why))
+        desktop->route += "；korvel --pick 不可用：" + why;
+    handle.route = desktop->route;
+#else
+    (void)storage;
+#endif
     handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
-    handle.ownClipboard = true;
+    handle.ownClipboard = desktop->clipboard != nullptr;
     return handle;
 }
 
@@ -90,7 +99,7 @@ int runHeadless(const Options& options) {
         config.addressEndpoints = announce::addressEndpoints(*base);
     else
         console.report("错误: ", text::utf8ToGbk("服务地址无效：" + options.serviceUrl));
-    config.openDelivery = openDelivery;
+    config.openDelivery = [storage = config.storage] { return openDelivery(storage); };
     config.listenAfterDatabase = true;
 
     receiver::Receiver receiver(config, console, executor, loop);

@@ -1,0 +1,23 @@
+#pragma once
+// The Wayland backends of the keyboard and clipboard seams, as far as the
+// compositor offers them. wlroots desktops (sway, Hyprland, labwc, ...) offer
+// a virtual keyboard, data control and the list of windows.
+#include <memory>
+#include <string>
+
+#include "platform/wayland/DataControlClipboard.h"
+#include "platform/wayland/WaylandKeyboard.h"
+
+namespace korvel::platform {
+
+struct WaylandBackends {
+    std::unique_ptr<WaylandKeyboard> keyboard;        // null: no typing this way
+    std::unique_ptr<DataControlClipboard> clipboard;  // null: no clipboard of ours
+    std::string route;                                // how typing goes, for the user (UTF-8)
+};
+
+// Opens typing on $WAYLAND_DISPLAY. A null keyboard with `error` set when
+// there is no compositor or it offers no way to type.
+WaylandBackends openWaylandBackends(std::string* error);
+
+}  // namespace korvel::platform

@@ -1,0 +1,160 @@
+// korvel --headless on a Wayland desktop with no X server at all (a headless
+// sway): barcodes sent by korvel-phone end up in a Qt 6 field and a GTK 4
+// entry of other programs, pasted (Ctrl+V from our data-control clipboard)
+// and typed (after `korvel --pick`), whole and in order with the trailing
+// Return, whatever keyboard layout the compositor switches to meanwhile.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/FreePort.h"
+#include "support/TempFolder.h"
+#include "text/Gbk.h"
+#include "wayland/SwaySession.h"
+#include "x11/ChildProcess.h"
+
+namespace korvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::SwaySession;
+
+bool listening(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Runs korvel-phone with `commands` (one a line) on one connection; its exit code.
+int phone(int port, const std::string& folder, const std::vector<std::string>& commands) {
+    const std::string script = folder + "/phone-script.txt";
+    {
+        std::ofstream out(script, std::ios::trunc);
+        for (const auto& c : commands) out << c << '\n';
+    }
+    const std::string command = std::string("timeout 60 ") + KORVEL_PHONE_BIN + " --port " +
+                                std::to_string(port) + " script " + script + " > " + folder +
+                                "/phone-out.txt";
+    return std::system(command.c_str());
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Target {
+    const char* name;
+    const char* appId;
+    std::vector<std::string> argv;  // the field's file is appended
+};
+
+struct Case {
+    const char* name;
+    Target target;
+    bool typed;  // picked with `korvel --pick` (enhanced delivery), else pasted
+    int rounds;  // how often the barcodes are sent
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Target kQt{"qt", "korvel_x11_sink", {KORVEL_QT_FIELD_PATH}};
+const Target kGtk{"gtk", "korvel_gtk_entry", {KORVEL_GTK_ENTRY_PATH}};
+
+// ASCII, Chinese, 18 digits, and the letters a German layout puts elsewhere;
+// with one round the same barcode comes just before and after the layout
+// switch, so the keymap we sent last must be sent again all the same.
+const std::vector<std::string> kCodes = {"ABC-123", "条码试验",           "yzYZ-qw",
+                                         "yzYZ-qw", "123456789012345678", "订单 6901234567892"};
+
+class HeadlessWayland : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
+    const Case& c = GetParam();
+    testsupport::TempFolder temp("korvel-wayland");
+    const std::string folder = temp.path().string();
+    SwaySession sway(folder);
+    ASSERT_TRUE(sway.ok()) << "headless sway did not start";
+
+    const std::string field = folder + "/field.txt";
+    auto argv = c.target.argv;
+    argv.push_back(field);
+    if (std::string(c.target.name) == "qt") argv.push_back("field");
+    ChildProcess target(argv, sway.env());
+    ASSERT_TRUE(target.readLine(30s)) << c.target.name << " field did not start";
+    ASSERT_TRUE(sway.waitFocused(c.target.appId));
+
+    const std::string storage = folder + "/store";
+    std::filesystem::create_directories(storage);
+    std::ofstream(storage + "/config.ini", std::ios::binary)
+        << text::utf8ToGbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
+    const int port = testsupport::freeLoopbackPort();
+    const std::string err = folder + "/korvel.err";
+    ChildProcess korvel({"sh", "-c",
+                         std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
+                             " --port " + std::to_string(port) + " 2> " + err},
+                        sway.env());
+    for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(listening(port));
+    EXPECT_NE(readFile(err).find("Wayland 虚拟键盘"), std::string::npos) << readFile(err);
+
+    std::vector<std::string> expected;
+    if (c.typed) {
+        std::string pick = std::string(KORVEL_BIN) + " --pick --storage " + storage;
+        for (const auto& e : sway.env())
+            pick = e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' " + pick;
+        ASSERT_EQ(std::system(pick.c_str()), 0) << pick;
+    }
+    std::vector<std::string> commands;
+    for (int r = 0; r < c.rounds; ++r)
+        for (const auto& code : kCodes) {
+            commands.push_back("add \"" + code + "\"");
+            expected.push_back(code);
+        }
+    // The confirmation of the pick is typed without a trailing key: it begins the first line.
+    if (c.typed) expected.front() = "增强输入开启成功" + expected.front();
+
+    // Half of them, the compositor switches the layout (which replaces every
+    // keyboard's keymap, ours included), then the rest.
+    const std::vector<std::string> first(commands.begin(), commands.begin() + commands.size() / 2);
+    const std::vector<std::string> second(commands.begin() + commands.size() / 2, commands.end());
+    ASSERT_EQ(phone(port, folder, first), 0);
+    const auto firstLines = testing::waitLines(field, first.size(), 30);
+    ASSERT_EQ(firstLines,
+              std::vector<std::string>(expected.begin(), expected.begin() + first.size()))
+        << readFile(err);
+    ASSERT_TRUE(sway.swaymsg("input type:keyboard xkb_layout de"));
+    ASSERT_EQ(phone(port, folder, second), 0);
+
+    EXPECT_EQ(testing::waitLines(field, expected.size(), 30), expected) << readFile(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, HeadlessWayland,
+                         ::testing::Values(Case{"QtTyped", kQt, true, 1},
+                                           Case{"QtPasted", kQt, false, 1},
+                                           Case{"GtkPasted", kGtk, false, 4},
+                                           Case{"GtkTyped", kGtk, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {
+    testsupport::TempFolder temp("korvel-wayland");
+    const std::string folder = temp.path().string();
+    const std::string command = "XDG_RUNTIME_DIR=" + folder + " " + KORVEL_BIN +
+                                " --pick --storage " + folder + "/store 2> " + folder + "/err";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_NE(readFile(folder + "/err").find("no receiver runs"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvel
