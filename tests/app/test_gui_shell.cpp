@@ -24,6 +24,7 @@
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "link/DeviceRoster.h"
 #include "settings/IniFile.h"
@@ -95,6 +96,50 @@ TEST_F(ShellTest, StartUpShowsTodaysRecords) {
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     EXPECT_EQ(window->historyBox()->toPlainText(),
               QStringLiteral("1, %1, 08:00:00, 路人, 111\n2, %1, 09:30:00, p7, 条码2").arg(today));
+}
+
+// A barcode far longer than any line the box can lay out quickly is shown up
+// to the box's longest line and "…", at start-up and when it arrives; the
+// record keeps all of it.
+TEST_F(ShellTest, ALongBarcodeIsShownClippedAndStoredWhole) {
+    const std::string longCode(64 * 1024, 'L');
+    const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage));
+        std::string code = longCode;
+        ASSERT_TRUE(history.insertRecord(today, "08:00:00", "p7", code, ""));
+        db.close();
+    }
+    startAndWait();
+    auto shownLines = [&] { return window->historyBox()->toPlainText().split('\n'); };
+    const QString ellipsis(QChar(0x2026));
+    QStringList lines = shownLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].size(), app::kLongestShownLine + 1);
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("1, %1, 08:00:00, p7, LLL").arg(QString::fromStdString(today))));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("LLL") + ellipsis));
+
+    auto phone = registeredPhone("PhoneA", 62);
+    phone->add("PhoneA", longCode);
+    ASSERT_TRUE(phone->waitFor("success", 20000));
+    lines = shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].size(), app::kLongestShownLine + 1);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(", phonea, LLL")))
+        << lines[1].left(80).toStdString();
+    EXPECT_TRUE(lines[1].endsWith(ellipsis));
+
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor c = db.query("select tiaoma from tiaoma order by id");
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(c.step());
+        EXPECT_EQ(c.columnText(0), longCode);
+    }
+    c.finalize();
 }
 
 // A broken key choice is told from the settings thread, on the window's thread.

@@ -57,7 +57,7 @@ void HistoryPanel::showResults(const std::string& gbkText) {
     QPlainTextEdit* results = window_.liveSearchBox();
     QString text = forDisplay(fromGbk(gbkText));
     if (text.endsWith('\n')) text.chop(1);
-    results->setPlainText(text);
+    results->setPlainText(clippedLines(text));
     results->show();
     results->raise();
     window_.historyBox()->hide();
