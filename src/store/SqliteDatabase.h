@@ -67,11 +67,22 @@ public:
     bool exec(std::string_view gbkSql, const std::vector<std::string>& gbkParams);
 
     // Runs the statements of the text as one unit that may only read, and
-    // insert, update or delete rows of `table`. BEGIN and COMMIT in the text
-    // are absorbed by the unit. Anything else is refused, and so is a unit
-    // still running after kRowChangeTimeLimit; on any failure nothing of the
-    // text stays applied.
-    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{5000};
+    // insert, update or delete rows of `table`, with the functions a phone's
+    // edits use. BEGIN and COMMIT in the text are absorbed by the unit.
+    // Anything else is refused, and so is a unit still running after
+    // kRowChangeTimeLimit, one that makes a text or blob longer than
+    // kRowChangeLongestValue, or one that leaves a row id above
+    // kLargestRowChangeId (SQLite would hand out random ids after it, and
+    // "the newest record" would lose its meaning). On any failure nothing of
+    // the text stays applied.
+    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{1000};
+    static constexpr int kRowChangeLongestValue = 1 << 20;
+    static constexpr long long kLargestRowChangeId = (1LL << 53) - 1;
+    // A unit that ran longer than kRowChangeQuickRun makes the next units
+    // wait as long as it ran (they are refused meanwhile): however many
+    // connections send them, they take at most half of the connection's time
+    // and no other phone's add waits behind them for longer than the limit.
+    static constexpr std::chrono::milliseconds kRowChangeQuickRun{100};
     bool execRowChanges(std::string_view gbkSql, std::string_view table);
 
     // The last error of this connection as GBK; empty when there was none
@@ -137,6 +148,7 @@ private:
     // An error the layer itself found, or SQLite's message saved before a
     // rollback would overwrite it (GBK). Cleared by every call.
     std::string ownError_;
+    std::chrono::steady_clock::time_point rowChangesResumeAt_{};
     std::string journalFallback_;
     std::unique_ptr<WalCheckpointer> checkpointer_;  // while the log is in use
     static constexpr size_t kCachedStatements = 32;
