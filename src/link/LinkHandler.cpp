@@ -88,6 +88,7 @@ void LinkHandler::handlePacket(const std::string& sender, const std::string& byt
         transport_.disconnect(sender);
         return;
     }
+    if (!isAcceptableDeviceId(p.device)) return;  // malformed: nothing stored, no reply
     host_.uploadStatus(std::string());
     p.payload = text::foldHalfWidth(p.payload);
     if (p.count != text::charCount(p.payload)) {
@@ -109,8 +110,11 @@ void LinkHandler::handlePacket(const std::string& sender, const std::string& byt
 }
 
 void LinkHandler::handleRegistration(const std::string& sender, const std::string& text) {
-    sendReply(sender, reply::loginIn());
     Registration r = parseRegistration(text);
+    // A malformed id is not answered: it would be kept in the roster, the
+    // device-name map and the editor.
+    if (r.device && !isAcceptableDeviceId(*r.device)) return;
+    sendReply(sender, reply::loginIn());
     if (!r.device) return;
     DeviceConnection c;
     c.address = sender;
@@ -142,6 +146,10 @@ void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, cons
 }
 
 void LinkHandler::handleDel(const std::string& sender, const LinkPacket& p) {
+    if (!host_.mayChangeHistory(p.device)) {
+        sendReply(sender, reply::failDel());
+        return;
+    }
     if (store_.deleteNewestMatching(p.device, p.payload)) {
         host_.historyLine(host_.displayName(p.device) + texts::deletedMark() + p.payload + kCrLf);
         sendReply(sender, reply::successDel());
@@ -185,6 +193,7 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
 void LinkHandler::handleUploadChanged(const std::string& sender, const LinkPacket& p) {
     if (p.payload == kLastMarker) return;
     if (p.fieldCount < 6) return;
+    if (!host_.mayChangeHistory(p.device)) return;  // not run, not answered
     if (p.progress != kLastMarker) {
         host_.uploadStatus(texts::fetchingChanges() + p.device + texts::fetchingTail());
         if (store_.executeChangeStatements(p.payload)) sendReply(sender, reply::uploadChanged());

@@ -45,6 +45,27 @@ Completeness anglePacket(std::string_view bytes) {
     return Completeness::Partial;
 }
 
+// A reader of angle packets, judging all it was given each time; a whole
+// packet followed by the beginning of another is cut after the first.
+struct AngleReader final : korvel::link::PacketReader {
+    std::string bytes;
+    void append(std::string_view more) override { bytes.append(more); }
+    Completeness completeness() const override { return anglePacket(bytes); }
+    size_t wholeBeginning() const override {
+        const size_t end = bytes.find('>');
+        if (end == std::string::npos || end + 1 == bytes.size()) return 0;
+        const std::string_view first = std::string_view(bytes).substr(0, end + 1);
+        const std::string_view rest = std::string_view(bytes).substr(end + 1);
+        return anglePacket(first) == Completeness::Whole &&
+                       anglePacket(rest.substr(0, 1)) != Completeness::Never
+                   ? end + 1
+                   : 0;
+    }
+};
+std::unique_ptr<korvel::link::PacketReader> angleReaders() {
+    return std::make_unique<AngleReader>();
+}
+
 // Holding whose waits no test sits out: what arrives came without waiting.
 PacketHolding longWaits() {
     PacketHolding h;
@@ -284,7 +305,7 @@ TEST_F(TcpServerTest, ShutdownFlushesRepliesAndClosesEveryClient) {
 }
 
 TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAtOnce) {
-    server.setPacketCheck(anglePacket, longWaits());
+    server.setPacketReaders(angleReaders, longWaits());
     struct Case {
         const char* name;
         std::vector<std::string> writes;
@@ -298,6 +319,10 @@ TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAt
         {"new packet after a beginning", {"<ab", "<cd>"}, {"<ab", "<cd>"}},
         {"new beginning after a beginning", {"<ab", "<cd", "e>"}, {"<ab", "<cde>"}},
         {"nonsense after a beginning", {"<ab", "x!"}, {"<ab", "x!"}},
+        {"two packets in one read", {"<ab><cd>"}, {"<ab>", "<cd>"}},
+        {"a packet and a beginning", {"<ab><c", "d>"}, {"<ab>", "<cd>"}},
+        {"a beginning completed with the next packet", {"<a", "b><cd>"}, {"<ab>", "<cd>"}},
+        {"a packet and nonsense", {"<ab>x!"}, {"<ab>x!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +338,7 @@ TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAt
 TEST_F(TcpServerTest, HeldBytesGoAsTheyAreWhenTheWaitEnds) {
     PacketHolding holding = longWaits();
     holding.gap = std::chrono::milliseconds(100);
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     int fd = rawClient();
     const std::string address = localAddress(fd);
     sendAll(fd, "<ab");
@@ -329,7 +354,7 @@ TEST_F(TcpServerTest, ABeginningThatKeepsGrowingGoesAtTheLimit) {
     PacketHolding holding;
     holding.gap = std::chrono::seconds(2);
     holding.limit = std::chrono::milliseconds(300);
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     int fd = rawClient();
     const std::string address = localAddress(fd);
     std::vector<std::string> writes{"<"};
@@ -351,7 +376,7 @@ TEST_F(TcpServerTest, HoldingStopsAtItsCaps) {
     PacketHolding holding = longWaits();
     holding.cap = 1000;
     holding.totalCap = 1500;
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     const std::string overCap = "<" + std::string(1200, 'a');
     const std::string b1 = "<" + std::string(800, 'b');
     const std::string b2 = std::string(300, 'b');
@@ -382,7 +407,7 @@ TEST_F(TcpServerTest, HoldingStopsAtItsCaps) {
 }
 
 TEST_F(TcpServerTest, HeldBytesGoBeforeTheConnectionEnds) {
-    server.setPacketCheck(anglePacket, longWaits());
+    server.setPacketReaders(angleReaders, longWaits());
     const std::vector<std::string> expected{"data <ab", "left"};
     const std::function<void(int, const std::string&)> closings[] = {
         [](int fd, const std::string&) { ::close(fd); },
