@@ -48,6 +48,9 @@ public:
     std::string displayName(const std::string& deviceId) override {
         return r_.state_.deviceNames.displayName(deviceId);
     }
+    bool mayChangeHistory(const std::string& deviceId) override {
+        return r_.mayChangeHistory(deviceId);
+    }
 
     // store::StoreEvents (the receiver's thread, or the database step's)
     void recordStored(const std::string& barcode) override { r_.recordStored(barcode); }
@@ -159,10 +162,21 @@ Receiver::~Receiver() {
     server_.reset();
 }
 
-void Receiver::rememberKnownDevices() {
+// The stored map's devices, except the placeholders of a fresh map: a phone
+// calling itself "null" was approved by no one.
+void Receiver::knowDevicesOf(const settings::DeviceNameMap& names) {
     knownDevices_.clear();
-    for (const std::string& id : state_.deviceNames.deviceIds())
-        knownDevices_.insert(text::lowerAscii(id));
+    for (const std::string& id : names.deviceIds())
+        if (!settings::isPlaceholderEntry(id, names.displayName(id)))
+            knownDevices_.insert(text::lowerAscii(id));
+}
+
+bool Receiver::mayChangeHistory(const std::string& deviceId) const {
+    return !state_.knownDevicesOnly || knownDevices_.count(text::lowerAscii(deviceId)) > 0;
+}
+
+void Receiver::rememberKnownDevices() {
+    knowDevicesOf(state_.deviceNames);
     storedNames_ = state_.deviceNames;
 }
 
@@ -194,11 +208,13 @@ bool Receiver::storeKnownDeviceNames() {
     // The map in memory also holds every phone that registered in this run: an
     // edit in the editor stores the known phones' entries alone, or each of
     // those phones would type from the next start without being asked.
-    storedNames_ = state_.deviceNames.only(
-        [this](std::string_view id) { return knownDevices_.count(text::lowerAscii(id)) > 0; });
-    knownDevices_.clear();  // a phone cleared in the editor is no longer known
-    for (const std::string& id : storedNames_.deviceIds())
-        knownDevices_.insert(text::lowerAscii(id));
+    // The placeholders of a fresh map stay in the stored map (a shorter map
+    // reads as a damaged one), known or not.
+    storedNames_ = state_.deviceNames.only([this](std::string_view id) {
+        return knownDevices_.count(text::lowerAscii(id)) > 0 ||
+               settings::isPlaceholderEntry(id, state_.deviceNames.displayName(id));
+    });
+    knowDevicesOf(storedNames_);  // a phone cleared in the editor is no longer known
     settings::SettingsState stored = state_;
     stored.deviceNames = storedNames_;
     settings::SettingsPanels quiet;
@@ -212,8 +228,8 @@ void Receiver::createHandler() {
     options.showSourceDevice = state_.showSourceDevice;
     handler_ = std::make_unique<link::LinkHandler>(options, *server_, *seams_, *storeLink_, clock_,
                                                    roster_);
-    server_->setPacketCheck(
-        [key = state_.linkKey](std::string_view b) { return link::packetCompleteness(b, key); });
+    server_->setPacketReaders(
+        [key = state_.linkKey] { return std::make_unique<link::PacketScan>(key); });
 }
 
 void Receiver::toView(std::function<void()> f) {

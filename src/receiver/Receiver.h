@@ -171,6 +171,8 @@ private:
     void recordStored(const std::string& barcode);
     void askToType(const std::string& deviceId);
     void rememberKnownDevices();
+    void knowDevicesOf(const settings::DeviceNameMap& names);
+    bool mayChangeHistory(const std::string& deviceId) const;
     bool storeKnownDeviceNames();
     void setClipboard(const std::string& text);
 

@@ -13,20 +13,32 @@ TEST_F(ReceiverTest, EveryDeviceTypesUnlessOnlyKnownOnesMay) {
     EXPECT_TRUE(view.unknownDevices.empty());
 }
 
+// A fresh device-name map holds two placeholder entries; a phone calling
+// itself by one of those ids was approved by no one.
+TEST_F(ReceiverTest, ThePlaceholdersOfAFreshMapAreNotKnownDevices) {
+    start(std::string(kTypingConfig) + "[连接]\r\n只接受已知设备=真\r\n");
+    const std::vector<std::string> placeholders{"null", "8f00b204e9800998"};
+    for (const std::string& id : placeholders) {
+        SCOPED_TRACE(id);
+        add(id, "100");
+        EXPECT_EQ(pastes(), 0u);
+    }
+    ASSERT_TRUE(executor.pumpUntil([&] { return view.unknownDevices.size() == 2; }));
+    EXPECT_EQ(view.unknownDevices, placeholders);
+}
+
 TEST_F(ReceiverTest, AnUnknownDeviceIsStoredNotTypedAskedOnceAndAllowedForGood) {
     start(std::string(kTypingConfig) + "[连接]\r\n只接受已知设备=真\r\n");
-    add("8f00b204e9800998", "100");  // in the device-name map from the start
-    EXPECT_EQ(pastes(), 1u);
     add("stranger", "201");
     add("stranger", "202");
-    EXPECT_EQ(pastes(), 1u);  // stored and shown, never typed
-    EXPECT_EQ(view.lines.size(), 3u);
+    EXPECT_EQ(pastes(), 0u);  // stored and shown, never typed
+    EXPECT_EQ(view.lines.size(), 2u);
     ASSERT_TRUE(executor.pumpUntil([&] { return !view.unknownDevices.empty(); }));
     EXPECT_EQ(view.unknownDevices, std::vector<std::string>{"stranger"});
 
     ASSERT_TRUE(receiver->allowDevice("stranger"));
     add("stranger", "203");
-    EXPECT_EQ(pastes(), 2u);
+    EXPECT_EQ(pastes(), 1u);
 
     // Another phone seen in this run stays unknown after a restart, even when it
     // registered (joining the map in memory) and the editor stored a rename.
