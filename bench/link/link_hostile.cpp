@@ -178,9 +178,9 @@ Report changes(const std::string& korvel) {
     auto change = [&](const std::string& sql) {
         return ask(k.port, packet("attacker", sql, "upload_changed", "1/1"), 120000, "127.0.0.6");
     };
-    r["randomblob packet"] = num(change("UPDATE tiaoma SET beizhu=randomblob(2000000000)"), "ms");
+    r["randomblob packet"] = num(change("UPDATE tiaoma SET beizhu=randomblob(500000000)"), "ms");
     std::string rows;
-    for (int i = 0; i < 20; ++i) rows += std::string(i ? "," : "") + "(zeroblob(100000000))";
+    for (int i = 0; i < 20; ++i) rows += std::string(i ? "," : "") + "(zeroblob(10000000))";
     r["zeroblob rows packet"] = num(change("INSERT INTO tiaoma(tiaoma) VALUES" + rows), "ms");
     const std::string cross =
         "SELECT count(*) FROM (VALUES(1),(2),(3),(4),(5),(6),(7),(8),(9),(10)) a, "

@@ -29,7 +29,7 @@ void LinkHandler::onClientConnected(const std::string&) {}
 
 void LinkHandler::onClientLeft(const std::string& sender) {
     if (inBatch_) {
-        deferred_.push_back({true, sender, {}});
+        deferred_.push_back({true, sender, {}, {}});
         return;
     }
     clientLeftNow(sender);
@@ -44,10 +44,20 @@ void LinkHandler::clientLeftNow(const std::string& sender) {
 
 void LinkHandler::onDataArrived(const std::string& sender, const std::string& bytes) {
     if (inBatch_) {
-        deferred_.push_back({false, sender, bytes});
+        deferred_.push_back({false, sender, bytes, {}});
         return;
     }
     handlePacket(sender, bytes);
+}
+
+void LinkHandler::runOutsideBatch(std::function<void()> work) {
+    if (!inBatch_) {
+        work();
+        return;
+    }
+    Deferred d;
+    d.work = std::move(work);
+    deferred_.push_back(std::move(d));
 }
 
 // Events only arrive in the middle of a batch, so after it they are taken in
@@ -56,7 +66,9 @@ void LinkHandler::runDeferred() {
     while (!deferred_.empty() && !inBatch_) {
         Deferred d = std::move(deferred_.front());
         deferred_.pop_front();
-        if (d.left) {
+        if (d.work) {
+            d.work();
+        } else if (d.left) {
             clientLeftNow(d.sender);
         } else {
             handlePacket(d.sender, d.bytes);

@@ -54,7 +54,6 @@ void PacketScan::decipher(uint8_t byte) {
 }
 
 void PacketScan::append(std::string_view bytes) {
-    raw_.append(bytes);
     // The hex digits as the decoder takes them (spaces dropped); anything else
     // there turns the packet into nonsense whatever follows.
     for (char ch : bytes) {
@@ -205,11 +204,11 @@ Completeness PacketScan::completeness() const {
     return grows ? Completeness::Partial : Completeness::Never;
 }
 
-size_t PacketScan::wholeBeginning() const {
+size_t PacketScan::wholeBeginning(std::string_view received) const {
     if (notHex_ || completeness() != Completeness::Never) return 0;
     std::string digits;
-    digits.reserve(raw_.size());
-    for (char c : raw_)
+    digits.reserve(received.size());
+    for (char c : received)
         if (isHexDigit(static_cast<unsigned char>(c))) digits.push_back(c);
     if (digits.size() < 4) return 0;
     // A whole packet ends soon after its payload (a command and a short
@@ -242,8 +241,9 @@ size_t PacketScan::wholeBeginning() const {
         if (whole.completeness() != Completeness::Whole) continue;
         // The cut in the received bytes: right after the 2k-th hex digit.
         size_t seen = 0;
-        for (size_t i = 0; i < raw_.size(); ++i)
-            if (isHexDigit(static_cast<unsigned char>(raw_[i])) && ++seen == 2 * k) return i + 1;
+        for (size_t i = 0; i < received.size(); ++i)
+            if (isHexDigit(static_cast<unsigned char>(received[i])) && ++seen == 2 * k)
+                return i + 1;
     }
     return 0;
 }

@@ -45,7 +45,11 @@ public:
     // beginning that is a whole packet (an even number of hex digits, cipher
     // state fresh) and whose rest, deciphered afresh, begins a packet, as when
     // a busy receiver reads two packets together; 0 when there is none.
-    virtual size_t wholeBeginning() const { return 0; }
+    // `received` is all the bytes appended (the caller holds them).
+    virtual size_t wholeBeginning(std::string_view received) const {
+        (void)received;
+        return 0;
+    }
 };
 
 class PacketScan final : public PacketReader {
@@ -53,7 +57,7 @@ public:
     explicit PacketScan(std::string key);
     void append(std::string_view bytes) override;
     Completeness completeness() const override;
-    size_t wholeBeginning() const override;
+    size_t wholeBeginning(std::string_view received) const override;
 
 private:
     struct Field {
@@ -68,7 +72,6 @@ private:
     Field& open() { return fields_.back(); }
 
     std::string key_;
-    std::string raw_;  // every byte appended, for wholeBeginning
     // Received bytes to deciphered text.
     bool notHex_ = false;      // a byte that is neither a hex digit nor a space
     int halfByte_ = -1;        // a first hex digit waiting for its second

@@ -14,6 +14,7 @@
 #include "store/SqliteDatabase.h"
 #include "store/StoreTexts.h"
 #include "text/AsciiCase.h"
+#include "text/Gbk.h"
 
 namespace korvel::receiver {
 
@@ -180,14 +181,24 @@ void Receiver::rememberKnownDevices() {
     storedNames_ = state_.deviceNames;
 }
 
-std::optional<std::string> Receiver::addByHand(const std::string& gbkText) {
+void Receiver::addByHand(const std::string& gbkText,
+                         std::function<void(std::optional<std::string>)> stored) {
     cancelLiveSearch();  // a late live result would bring its box back in front
-    const link::LocalTime now = clock_.now();
-    const std::string date = link::recordDate(now);
-    const std::string time = link::recordTime(now);
-    std::string barcode = gbkText;
-    if (!store_->insertRecord(date, time, "PC", barcode, "")) return std::nullopt;
-    return handAddedLine(date, time, gbkText);
+    auto add = [this, gbkText, stored = std::move(stored)] {
+        const link::LocalTime now = clock_.now();
+        const std::string date = link::recordDate(now);
+        const std::string time = link::recordTime(now);
+        std::string barcode = gbkText;
+        if (!store_->insertRecord(date, time, "PC", barcode, "")) {
+            stored(std::nullopt);
+            return;
+        }
+        stored(handAddedLine(date, time, gbkText));
+    };
+    if (handler_)
+        handler_->runOutsideBatch(std::move(add));
+    else
+        add();
 }
 
 bool Receiver::allowDevice(const std::string& deviceId) {
@@ -377,12 +388,34 @@ void Receiver::recordStored(const std::string& barcode) {
     if (watcher_.stored) watcher_.stored(barcode);
 }
 
+// One question at a time: the view's question may run events while it is
+// open, and new devices that type meanwhile wait for it to be answered. More
+// than a few waiting are told in one line instead of a question each.
+void Receiver::askAboutNextDevice() {
+    if (askingAboutDevice_ || waitingDevices_.empty()) return;
+    askingAboutDevice_ = true;
+    executor_.post([this] {
+        if (waitingDevices_.size() > kMostDeviceQuestionsInTurn) {
+            view_.notice(text::utf8ToGbk("另有 " + std::to_string(waitingDevices_.size()) +
+                                         " 台新设备请求输入条码，未获允许，只保存不输入"));
+            waitingDevices_.clear();
+            askingAboutDevice_ = false;
+            return;
+        }
+        const std::string deviceId = waitingDevices_.front();
+        waitingDevices_.pop_front();
+        askToType(deviceId);
+    });
+}
+
 void Receiver::deliver(const std::string& deviceId, const std::string& barcode) {
     if (!delivery_.delivery) return;
     if (state_.knownDevicesOnly && !knownDevices_.count(text::lowerAscii(deviceId))) {
         // Stored and shown as always, never typed; the user is asked once a run.
-        if (askedDevices_.insert(deviceId).second)
-            executor_.post([this, deviceId] { askToType(deviceId); });
+        if (askedDevices_.insert(deviceId).second) {
+            waitingDevices_.push_back(deviceId);
+            askAboutNextDevice();
+        }
         return;
     }
     // A barcode right after a Home press goes to the picked window, not by paste.
@@ -397,8 +430,11 @@ void Receiver::askToType(const std::string& deviceId) {
     q.subject = deviceId;
     q.title = texts::notice();
     q.text = texts::deviceMayTypeQuestion(deviceId);
+    // The next question only once this one is answered.
     view_.ask(q, [this, deviceId](bool yes) {
         if (yes) allowDevice(deviceId);
+        askingAboutDevice_ = false;
+        askAboutNextDevice();
     });
 }
 

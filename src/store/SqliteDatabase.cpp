@@ -334,12 +334,12 @@ bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view ta
         ownError_ = "row changes wait after a long one";
         return false;
     }
-    struct RestAfterLongRun {
+    struct RestAfterTimeLimit {
         std::chrono::steady_clock::time_point started;
         std::chrono::steady_clock::time_point& resumeAt;
-        ~RestAfterLongRun() {
+        ~RestAfterTimeLimit() {
             const auto now = std::chrono::steady_clock::now();
-            if (now - started > kRowChangeQuickRun) resumeAt = now + (now - started);
+            if (now - started >= kRowChangeTimeLimit) resumeAt = now + kRowChangeTimeLimit;
         }
     } rest{started, rowChangesResumeAt_};
     Savepoint unit(*this, "korvel_row_changes");

@@ -75,14 +75,15 @@ public:
     // kLargestRowChangeId (SQLite would hand out random ids after it, and
     // "the newest record" would lose its meaning). On any failure nothing of
     // the text stays applied.
-    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{1000};
+    // A phone's real edits of a history of a million records took up to 1.2 s
+    // on a busy machine (see bench_link_hostile's "edits").
+    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{3000};
     static constexpr int kRowChangeLongestValue = 1 << 20;
     static constexpr long long kLargestRowChangeId = (1LL << 53) - 1;
-    // A unit that ran longer than kRowChangeQuickRun makes the next units
-    // wait as long as it ran (they are refused meanwhile): however many
-    // connections send them, they take at most half of the connection's time
-    // and no other phone's add waits behind them for longer than the limit.
-    static constexpr std::chrono::milliseconds kRowChangeQuickRun{100};
+    // A unit stopped by the time limit makes the units that come within the
+    // next kRowChangeTimeLimit fail at once: however many connections send
+    // them, no other phone's add waits behind them for much longer than the
+    // limit, and a phone's real edits, which end well within it, never wait.
     bool execRowChanges(std::string_view gbkSql, std::string_view table);
 
     // The last error of this connection as GBK; empty when there was none

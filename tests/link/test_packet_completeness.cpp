@@ -230,9 +230,10 @@ TEST(PacketCompleteness, TwoPacketsReadTogetherAreCutWhereTheFirstEnds) {
         for (const std::string& second : phonePackets()) {
             SCOPED_TRACE(first + " then " + second);
             PacketScan scan(kKey);
-            scan.append(enc(first) + enc(second));
+            const std::string both = enc(first) + enc(second);
+            scan.append(both);
             ASSERT_EQ(scan.completeness(), Completeness::Never);
-            EXPECT_EQ(scan.wholeBeginning(), enc(first).size());
+            EXPECT_EQ(scan.wholeBeginning(both), enc(first).size());
         }
     }
     const std::string add = enc(kKey + "$#$3$#$p$#$abc$#$add");
@@ -246,6 +247,6 @@ TEST(PacketCompleteness, TwoPacketsReadTogetherAreCutWhereTheFirstEnds) {
         PacketScan scan(kKey);
         scan.append(c.received);
         EXPECT_EQ(scan.completeness(), c.expected);
-        EXPECT_EQ(scan.wholeBeginning(), 0u);
+        EXPECT_EQ(scan.wholeBeginning(c.received), 0u);
     }
 }

@@ -1,13 +1,16 @@
 // The TCP server component on real loopback sockets, its network loop on a
 // thread of its own; events are recorded on that thread under a lock.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -51,7 +54,7 @@ struct AngleReader final : korvel::link::PacketReader {
     std::string bytes;
     void append(std::string_view more) override { bytes.append(more); }
     Completeness completeness() const override { return anglePacket(bytes); }
-    size_t wholeBeginning() const override {
+    size_t wholeBeginning(std::string_view) const override {
         const size_t end = bytes.find('>');
         if (end == std::string::npos || end + 1 == bytes.size()) return 0;
         const std::string_view first = std::string_view(bytes).substr(0, end + 1);
@@ -175,8 +178,20 @@ protected:
     NetLoop loop;
     TcpServer server{loop, [this](std::function<void()> f) {
                          std::lock_guard<std::mutex> guard(mutex);
-                         f();
+                         if (holdEvents)
+                             heldEvents.push_back(std::move(f));
+                         else
+                             f();
                      }};
+    // A receiver busy elsewhere: events wait until released.
+    bool holdEvents = false;
+    std::deque<std::function<void()>> heldEvents;
+    void releaseEvents() {
+        std::lock_guard<std::mutex> guard(mutex);
+        holdEvents = false;
+        for (auto& f : heldEvents) f();
+        heldEvents.clear();
+    }
     int port = 0;
     std::vector<std::string> connected, left;
     std::vector<std::pair<std::string, std::string>> arrivals;
@@ -431,4 +446,38 @@ TEST_F(TcpServerTest, HeldBytesGoBeforeTheConnectionEnds) {
         EXPECT_EQ(seen([&] { return order; }), expected);
         ::close(fd);
     }
+}
+
+// While the receiver has not taken what was posted, the connection is not
+// read: a peer that writes without a pause fills its own socket, not the
+// receiver's memory; once the receiver catches up, everything arrives.
+TEST_F(TcpServerTest, AConnectionIsNotReadWhileItsPostedBytesWait) {
+    seen([&] { return holdEvents = true; });
+    int fd = rawClient();
+    ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+    const std::string chunk(64 * 1024, 'z');
+    const size_t most = 1024 * chunk.size();
+    size_t written = 0;
+    while (written < most) {
+        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+            continue;
+        }
+        ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 500) == 0) break;  // no room made: the server stopped reading
+    }
+    EXPECT_LT(written, most);
+    releaseEvents();
+    size_t arrived = 0;
+    EXPECT_TRUE(waitEvents(
+        [&] {
+            arrived = 0;
+            for (const auto& [a, b] : arrivals) arrived += b.size();
+            return arrived == written;
+        },
+        10000));
+    EXPECT_EQ(arrived, written);
+    ::close(fd);
 }

@@ -61,5 +61,45 @@ TEST_F(ReceiverTest, AnUnknownDeviceIsStoredNotTypedAskedOnceAndAllowedForGood) 
     EXPECT_EQ(view.unknownDevices, std::vector<std::string>{"other"});
 }
 
+// New devices that type while the question about another is open wait for
+// it: one question at a time, a few asked in turn, a flood told in one line.
+TEST_F(ReceiverTest, UnknownDevicesAreAskedAboutOneAtATime) {
+    struct Case {
+        const char* name;
+        int newWhileOpen;
+        std::vector<std::string> asked;
+        size_t notices;
+    } cases[] = {
+        {"a few", 2, {"first", "new0", "new1"}, 0},
+        {"a flood", 40, {"first"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(std::string(kTypingConfig) + "[连接]\r\n只接受已知设备=真\r\n");
+        bool typedWhileOpen = false;
+        view.whileAsked = [&](const std::string& id) {
+            if (id != "first" || typedWhileOpen) return;
+            typedWhileOpen = true;
+            for (int i = 0; i < c.newWhileOpen; ++i) add("new" + std::to_string(i), "2");
+        };
+        add("first", "1");
+        ASSERT_TRUE(executor.pumpUntil([&] {
+            return typedWhileOpen && view.unknownDevices.size() == c.asked.size() &&
+                   view.notices.size() == c.notices;
+        }));
+        executor.pumpUntil([] { return false; }, 200);  // nothing more is asked
+        EXPECT_EQ(view.mostOpen, 1);
+        EXPECT_EQ(view.unknownDevices, c.asked);
+        ASSERT_EQ(view.notices.size(), c.notices);
+        if (c.notices) {
+            EXPECT_NE(view.notices[0].find(std::to_string(c.newWhileOpen)), std::string::npos)
+                << view.notices[0];
+        }
+        EXPECT_EQ(view.lines.size(), static_cast<size_t>(1 + c.newWhileOpen));
+        EXPECT_EQ(pastes(), 0u);
+        stop();
+    }
+}
+
 }  // namespace
 }  // namespace korvel::receiver

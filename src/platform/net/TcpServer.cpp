@@ -247,7 +247,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                     deliver(conn, takeHeld(conn));
                     return;
                 case link::Completeness::Never: {
-                    const size_t cut = conn->reader->wholeBeginning();
+                    const size_t cut = conn->reader->wholeBeginning(conn->held);
                     std::string all = takeHeld(conn);
                     // A whole packet and the beginning of the next one: the
                     // packet goes, the rest starts afresh. Else what was held
@@ -281,7 +281,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                 return;
             }
             const size_t cut = judged == link::Completeness::Never && packets < kMostPacketsInARead
-                                   ? reader->wholeBeginning()
+                                   ? reader->wholeBeginning(bytes)
                                    : 0;
             if (cut == 0) break;
             deliver(conn, bytes.substr(0, cut));
