@@ -63,6 +63,59 @@ bool Receiver::start(const std::string& korvel, const fs::path& storage) {
     return false;
 }
 
+bool Receiver::startWindow(const std::string& korvel, const fs::path& storage, int waitMs) {
+    port = testsupport::freeLoopbackPort();
+    err = storage.parent_path() / "korvel.err";
+    const fs::path ready = storage.parent_path() / "korvel.ready";
+    fs::remove(ready);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("KORVEL_INSTANCE_NAME=korvel-bench-" + std::to_string(getpid()) + "-" +
+                  std::to_string(port));
+    env.push_back("KORVEL_READY_FILE=" + ready.string());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string portText = std::to_string(port);
+    const std::string service = "http://127.0.0.1:9";
+    std::vector<char*> argv{const_cast<char*>(korvel.c_str()),
+                            const_cast<char*>("--storage"),
+                            const_cast<char*>(storage.c_str()),
+                            const_cast<char*>("--port"),
+                            portText.data(),
+                            const_cast<char*>("--service-url"),
+                            const_cast<char*>(service.c_str()),
+                            nullptr};
+    int rc = posix_spawn(&pid, korvel.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    for (int i = 0; i < waitMs / 10; ++i) {
+        if (fs::exists(ready)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+double Receiver::cpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::atoll(f.c_str());
+        if (i == 15) stime = std::atoll(f.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 long Receiver::peakKb() const {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -22,8 +22,14 @@ struct Receiver {
     std::filesystem::path err;
     // True once standard error says it listens (within 5 s).
     bool start(const std::string& korvel, const std::filesystem::path& storage);
+    // The window instead (offscreen, an instance name of its own): true once it
+    // says it is ready (within `waitMs`).
+    bool startWindow(const std::string& korvel, const std::filesystem::path& storage,
+                     int waitMs = 5000);
     // VmHWM in kB, or -1.
     long peakKb() const;
+    // User and system CPU seconds so far, or -1.
+    double cpuSeconds() const;
     // The exit code, or -1 when it had to be killed.
     int stop();
 };

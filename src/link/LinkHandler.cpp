@@ -29,7 +29,7 @@ void LinkHandler::onClientConnected(const std::string&) {}
 
 void LinkHandler::onClientLeft(const std::string& sender) {
     if (inBatch_) {
-        deferred_.push_back({true, sender, {}});
+        deferred_.push_back({true, sender, {}, {}});
         return;
     }
     clientLeftNow(sender);
@@ -44,10 +44,20 @@ void LinkHandler::clientLeftNow(const std::string& sender) {
 
 void LinkHandler::onDataArrived(const std::string& sender, const std::string& bytes) {
     if (inBatch_) {
-        deferred_.push_back({false, sender, bytes});
+        deferred_.push_back({false, sender, bytes, {}});
         return;
     }
     handlePacket(sender, bytes);
+}
+
+void LinkHandler::runOutsideBatch(std::function<void()> work) {
+    if (!inBatch_) {
+        work();
+        return;
+    }
+    Deferred d;
+    d.work = std::move(work);
+    deferred_.push_back(std::move(d));
 }
 
 // Events only arrive in the middle of a batch, so after it they are taken in
@@ -56,7 +66,9 @@ void LinkHandler::runDeferred() {
     while (!deferred_.empty() && !inBatch_) {
         Deferred d = std::move(deferred_.front());
         deferred_.pop_front();
-        if (d.left) {
+        if (d.work) {
+            d.work();
+        } else if (d.left) {
             clientLeftNow(d.sender);
         } else {
             handlePacket(d.sender, d.bytes);
@@ -88,6 +100,7 @@ void LinkHandler::handlePacket(const std::string& sender, const std::string& byt
         transport_.disconnect(sender);
         return;
     }
+    if (!isAcceptableDeviceId(p.device)) return;  // malformed: nothing stored, no reply
     host_.uploadStatus(std::string());
     p.payload = text::foldHalfWidth(p.payload);
     if (p.count != text::charCount(p.payload)) {
@@ -109,8 +122,11 @@ void LinkHandler::handlePacket(const std::string& sender, const std::string& byt
 }
 
 void LinkHandler::handleRegistration(const std::string& sender, const std::string& text) {
-    sendReply(sender, reply::loginIn());
     Registration r = parseRegistration(text);
+    // A malformed id is not answered: it would be kept in the roster, the
+    // device-name map and the editor.
+    if (r.device && !isAcceptableDeviceId(*r.device)) return;
+    sendReply(sender, reply::loginIn());
     if (!r.device) return;
     DeviceConnection c;
     c.address = sender;
@@ -142,6 +158,10 @@ void LinkHandler::handleAdd(const std::string& sender, const LinkPacket& p, cons
 }
 
 void LinkHandler::handleDel(const std::string& sender, const LinkPacket& p) {
+    if (!host_.mayChangeHistory(p.device)) {
+        sendReply(sender, reply::failDel());
+        return;
+    }
     if (store_.deleteNewestMatching(p.device, p.payload)) {
         host_.historyLine(host_.displayName(p.device) + texts::deletedMark() + p.payload + kCrLf);
         sendReply(sender, reply::successDel());
@@ -185,6 +205,7 @@ void LinkHandler::handleUploadAll(const std::string& sender, const LinkPacket& p
 void LinkHandler::handleUploadChanged(const std::string& sender, const LinkPacket& p) {
     if (p.payload == kLastMarker) return;
     if (p.fieldCount < 6) return;
+    if (!host_.mayChangeHistory(p.device)) return;  // not run, not answered
     if (p.progress != kLastMarker) {
         host_.uploadStatus(texts::fetchingChanges() + p.device + texts::fetchingTail());
         if (store_.executeChangeStatements(p.payload)) sendReply(sender, reply::uploadChanged());

@@ -6,6 +6,7 @@
 // upload batch; packets that arrive then wait until the batch is stored, so
 // that nothing answered "success" can be undone by the batch's rollback.
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "link/DeviceRoster.h"
@@ -40,6 +41,12 @@ public:
 
     const UploadBuffers& uploads() const { return uploads_; }
 
+    // Other work that writes to the store (a record typed by hand) runs at
+    // once, or, while an upload batch is being stored, after it in turn with
+    // the packets that came meanwhile: nothing may write inside the batch's
+    // transaction, which a failing batch rolls back.
+    void runOutsideBatch(std::function<void()> work);
+
 private:
     void handleRegistration(const std::string& sender, const std::string& text);
     void handleAdd(const std::string& sender, const LinkPacket& p, const LocalTime& now);
@@ -60,9 +67,10 @@ private:
     UploadBuffers uploads_;
     // Events that came while a batch was being stored, in arrival order.
     struct Deferred {
-        bool left = false;  // client left, else data arrived
+        bool left = false;  // client left, else data arrived (or work)
         std::string sender;
         std::string bytes;
+        std::function<void()> work;
     };
     bool inBatch_ = false;
     std::deque<Deferred> deferred_;

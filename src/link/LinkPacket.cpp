@@ -9,6 +9,12 @@ namespace korvel::link {
 // The same rule as the device-name map's, so ids and nicknames keep matching.
 std::string lowerDeviceId(std::string_view gbk) { return text::lowerAscii(gbk); }
 
+bool isAcceptableDeviceId(std::string_view id) {
+    return id.size() <= kMaxDeviceIdBytes && id.find('=') == std::string_view::npos &&
+           id.find("#*#") == std::string_view::npos && id.find('\r') == std::string_view::npos &&
+           id.find('\n') == std::string_view::npos;
+}
+
 std::optional<LinkPacket> parseLinkPacket(std::string_view text) {
     std::vector<std::string> f = text::splitFields(text, kSeparator);
     if (f.size() < 4) return std::nullopt;

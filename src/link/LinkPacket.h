@@ -31,4 +31,11 @@ Registration parseRegistration(std::string_view text);
 // ASCII capitals to lower case; the second byte of a GBK pair is left alone.
 std::string lowerDeviceId(std::string_view gbk);
 
+// The longest device id a phone may send (a real phone sends 16 bytes).
+inline constexpr size_t kMaxDeviceIdBytes = 128;
+// A device id the receiver can keep: at most kMaxDeviceIdBytes, and free of
+// the device-name map's separators ("=", "#*#") and of line breaks, which
+// would let one id rewrite another device's entry or a history line.
+bool isAcceptableDeviceId(std::string_view id);
+
 }  // namespace korvel::link

@@ -85,6 +85,9 @@ public:
     virtual void deliver(const std::string& deviceId, const std::string& barcode) = 0;
     // The device's nickname, or the device id itself when it has none.
     virtual std::string displayName(const std::string& deviceId) = 0;
+    // Whether the device may delete or change stored records (only known
+    // devices may, while the user accepts known devices only).
+    virtual bool mayChangeHistory(const std::string& /*deviceId*/) { return true; }
 };
 
 }  // namespace korvel::link

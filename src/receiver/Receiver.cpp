@@ -14,6 +14,7 @@
 #include "store/SqliteDatabase.h"
 #include "store/StoreTexts.h"
 #include "text/AsciiCase.h"
+#include "text/Gbk.h"
 
 namespace korvel::receiver {
 
@@ -47,6 +48,9 @@ public:
     }
     std::string displayName(const std::string& deviceId) override {
         return r_.state_.deviceNames.displayName(deviceId);
+    }
+    bool mayChangeHistory(const std::string& deviceId) override {
+        return r_.mayChangeHistory(deviceId);
     }
 
     // store::StoreEvents (the receiver's thread, or the database step's)
@@ -159,21 +163,42 @@ Receiver::~Receiver() {
     server_.reset();
 }
 
-void Receiver::rememberKnownDevices() {
+// The stored map's devices, except the placeholders of a fresh map: a phone
+// calling itself "null" was approved by no one.
+void Receiver::knowDevicesOf(const settings::DeviceNameMap& names) {
     knownDevices_.clear();
-    for (const std::string& id : state_.deviceNames.deviceIds())
-        knownDevices_.insert(text::lowerAscii(id));
+    for (const std::string& id : names.deviceIds())
+        if (!settings::isPlaceholderEntry(id, names.displayName(id)))
+            knownDevices_.insert(text::lowerAscii(id));
+}
+
+bool Receiver::mayChangeHistory(const std::string& deviceId) const {
+    return !state_.knownDevicesOnly || knownDevices_.count(text::lowerAscii(deviceId)) > 0;
+}
+
+void Receiver::rememberKnownDevices() {
+    knowDevicesOf(state_.deviceNames);
     storedNames_ = state_.deviceNames;
 }
 
-std::optional<std::string> Receiver::addByHand(const std::string& gbkText) {
+void Receiver::addByHand(const std::string& gbkText,
+                         std::function<void(std::optional<std::string>)> stored) {
     cancelLiveSearch();  // a late live result would bring its box back in front
-    const link::LocalTime now = clock_.now();
-    const std::string date = link::recordDate(now);
-    const std::string time = link::recordTime(now);
-    std::string barcode = gbkText;
-    if (!store_->insertRecord(date, time, "PC", barcode, "")) return std::nullopt;
-    return handAddedLine(date, time, gbkText);
+    auto add = [this, gbkText, stored = std::move(stored)] {
+        const link::LocalTime now = clock_.now();
+        const std::string date = link::recordDate(now);
+        const std::string time = link::recordTime(now);
+        std::string barcode = gbkText;
+        if (!store_->insertRecord(date, time, "PC", barcode, "")) {
+            stored(std::nullopt);
+            return;
+        }
+        stored(handAddedLine(date, time, gbkText));
+    };
+    if (handler_)
+        handler_->runOutsideBatch(std::move(add));
+    else
+        add();
 }
 
 bool Receiver::allowDevice(const std::string& deviceId) {
@@ -194,11 +219,13 @@ bool Receiver::storeKnownDeviceNames() {
     // The map in memory also holds every phone that registered in this run: an
     // edit in the editor stores the known phones' entries alone, or each of
     // those phones would type from the next start without being asked.
-    storedNames_ = state_.deviceNames.only(
-        [this](std::string_view id) { return knownDevices_.count(text::lowerAscii(id)) > 0; });
-    knownDevices_.clear();  // a phone cleared in the editor is no longer known
-    for (const std::string& id : storedNames_.deviceIds())
-        knownDevices_.insert(text::lowerAscii(id));
+    // The placeholders of a fresh map stay in the stored map (a shorter map
+    // reads as a damaged one), known or not.
+    storedNames_ = state_.deviceNames.only([this](std::string_view id) {
+        return knownDevices_.count(text::lowerAscii(id)) > 0 ||
+               settings::isPlaceholderEntry(id, state_.deviceNames.displayName(id));
+    });
+    knowDevicesOf(storedNames_);  // a phone cleared in the editor is no longer known
     settings::SettingsState stored = state_;
     stored.deviceNames = storedNames_;
     settings::SettingsPanels quiet;
@@ -212,8 +239,8 @@ void Receiver::createHandler() {
     options.showSourceDevice = state_.showSourceDevice;
     handler_ = std::make_unique<link::LinkHandler>(options, *server_, *seams_, *storeLink_, clock_,
                                                    roster_);
-    server_->setPacketCheck(
-        [key = state_.linkKey](std::string_view b) { return link::packetCompleteness(b, key); });
+    server_->setPacketReaders(
+        [key = state_.linkKey] { return std::make_unique<link::PacketScan>(key); });
 }
 
 void Receiver::toView(std::function<void()> f) {
@@ -361,12 +388,34 @@ void Receiver::recordStored(const std::string& barcode) {
     if (watcher_.stored) watcher_.stored(barcode);
 }
 
+// One question at a time: the view's question may run events while it is
+// open, and new devices that type meanwhile wait for it to be answered. More
+// than a few waiting are told in one line instead of a question each.
+void Receiver::askAboutNextDevice() {
+    if (askingAboutDevice_ || waitingDevices_.empty()) return;
+    askingAboutDevice_ = true;
+    executor_.post([this] {
+        if (waitingDevices_.size() > kMostDeviceQuestionsInTurn) {
+            view_.notice(text::utf8ToGbk("另有 " + std::to_string(waitingDevices_.size()) +
+                                         " 台新设备请求输入条码，未获允许，只保存不输入"));
+            waitingDevices_.clear();
+            askingAboutDevice_ = false;
+            return;
+        }
+        const std::string deviceId = waitingDevices_.front();
+        waitingDevices_.pop_front();
+        askToType(deviceId);
+    });
+}
+
 void Receiver::deliver(const std::string& deviceId, const std::string& barcode) {
     if (!delivery_.delivery) return;
     if (state_.knownDevicesOnly && !knownDevices_.count(text::lowerAscii(deviceId))) {
         // Stored and shown as always, never typed; the user is asked once a run.
-        if (askedDevices_.insert(deviceId).second)
-            executor_.post([this, deviceId] { askToType(deviceId); });
+        if (askedDevices_.insert(deviceId).second) {
+            waitingDevices_.push_back(deviceId);
+            askAboutNextDevice();
+        }
         return;
     }
     // A barcode right after a Home press goes to the picked window, not by paste.
@@ -381,8 +430,11 @@ void Receiver::askToType(const std::string& deviceId) {
     q.subject = deviceId;
     q.title = texts::notice();
     q.text = texts::deviceMayTypeQuestion(deviceId);
+    // The next question only once this one is answered.
     view_.ask(q, [this, deviceId](bool yes) {
         if (yes) allowDevice(deviceId);
+        askingAboutDevice_ = false;
+        askAboutNextDevice();
     });
 }
 

@@ -16,6 +16,7 @@
 //      the listen, so a code never carries a port that is not yet open).
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -139,9 +140,11 @@ public:
     bool storeDeviceNames() { return writeSetting(settings::WriteName::deviceNames); }
 
     // A barcode typed into the add-and-search box, stored as a record of "PC" at
-    // this moment. The line the history box shows for it (built from the text
-    // as typed), or none when it could not be stored.
-    std::optional<std::string> addByHand(const std::string& gbkText);
+    // the moment it is stored: at once, or after an upload batch being stored
+    // (never inside it). `stored` then gets the line the history box shows for
+    // it (built from the text as typed), or none when it could not be stored.
+    void addByHand(const std::string& gbkText,
+                   std::function<void(std::optional<std::string>)> stored);
 
     // Asks the product web service for a newer release (blocking: a worker's
     // job, or a test's); a newer one reaches the view.
@@ -171,6 +174,9 @@ private:
     void recordStored(const std::string& barcode);
     void askToType(const std::string& deviceId);
     void rememberKnownDevices();
+    void askAboutNextDevice();
+    void knowDevicesOf(const settings::DeviceNameMap& names);
+    bool mayChangeHistory(const std::string& deviceId) const;
     bool storeKnownDeviceNames();
     void setClipboard(const std::string& text);
 
@@ -198,6 +204,10 @@ private:
     // device-name map, and those the user allowed; the ones already asked about.
     std::set<std::string> knownDevices_;
     std::set<std::string> askedDevices_;
+    // Unknown devices that typed while a question about another was open.
+    static constexpr size_t kMostDeviceQuestionsInTurn = 3;
+    std::deque<std::string> waitingDevices_;
+    bool askingAboutDevice_ = false;
     settings::DeviceNameMap storedNames_;
     // Home picks told by delivery that the view has not applied yet: until
     // then delivery's own options are newer than the view's.

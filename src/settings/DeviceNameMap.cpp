@@ -38,6 +38,17 @@ const std::string& defaultMapText() {
     return text;
 }
 
+bool isPlaceholderEntry(std::string_view deviceId, std::string_view nickname) {
+    const std::string e = entry(text::lowerAscii(deviceId), nickname);
+    const std::string& placeholders = defaultMapText();
+    for (std::size_t start = 0; start < placeholders.size();) {
+        const std::size_t end = placeholders.find(kTerminator, start) + kTerminator.size();
+        if (std::string_view(placeholders).substr(start, end - start) == e) return true;
+        start = end;
+    }
+    return false;
+}
+
 DeviceNameMap& DeviceNameMap::operator=(const DeviceNameMap& other) {
     if (this != &other) setText(other.text());
     return *this;

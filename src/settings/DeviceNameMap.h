@@ -13,6 +13,10 @@ namespace korvel::settings {
 // GBK "null=佚名#*#8f00b204e9800998=路人#*#".
 const std::string& defaultMapText();
 
+// One of the placeholder entries every fresh map holds, with its own nickname:
+// no user approved or named that device.
+bool isPlaceholderEntry(std::string_view deviceId, std::string_view nickname);
+
 // The map text may be read from a search thread while the UI thread edits it, so
 // every access takes the map's own lock.
 class DeviceNameMap {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -140,6 +141,24 @@ bool bindValue(SqliteCursor& insert, int index, const UploadLiteral& value, std:
     return false;
 }
 
+// The history is the user's alone: folders made for it are the owner's only,
+// and so is a new database file (SQLite gives its log and shared-memory files
+// the database file's permissions).
+void createPrivately(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path f = file.parent_path(); !f.empty() && !fs::exists(f, ec); f = f.parent_path()) {
+        missing.push_back(f);
+        if (f == f.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (fs::create_directory(*it, ec)) fs::permissions(*it, fs::perms::owner_all, ec);
+    if (fs::exists(file, ec)) return;
+    std::ofstream(file, std::ios::binary | std::ios::app).close();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(SqliteDatabase& db, StoreEvents* events) : db_(db), events_(events) {}
@@ -151,9 +170,7 @@ std::filesystem::path HistoryStore::databasePath(const std::filesystem::path& st
 bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     auto guard = db_.lock();
     const std::filesystem::path file = databasePath(storageFolder);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(file.parent_path(), ec))
-        std::filesystem::create_directories(file.parent_path(), ec);  // open reports a failure
+    if (!db_.isOpen()) createPrivately(file);  // open reports a failure
     if (!db_.isOpen() && !db_.open(sqliteFileName(file), std::string(), true)) return false;
     // A larger page cache keeps the indexes of a long history in memory;
     // it changes nothing in the file.

@@ -15,12 +15,18 @@ bool sameName(const char* a, std::string_view b) {
 
 bool isMain(const char* database) { return database == nullptr || sameName(database, "main"); }
 
-// Functions that reach outside the database or can load code.
-bool isDangerousFunction(const char* name) {
-    static constexpr std::string_view refused[] = {"load_extension", "fts3_tokenizer", "readfile",
-                                                   "writefile", "edit"};
-    for (std::string_view r : refused)
-        if (sameName(name, r)) return true;
+// The functions a phone's edits of its records can use: comparing, trimming
+// and replacing text, dates, and plain arithmetic. Everything else is refused:
+// blobs of any size made in one call, functions that reach outside the
+// database or load code, and whatever a later SQLite adds.
+bool isAllowedFunction(const char* name) {
+    static constexpr std::string_view allowed[] = {
+        "abs", "avg",    "coalesce",  "count",  "date",   "datetime", "glob",   "ifnull",
+        "iif", "instr",  "julianday", "length", "like",   "lower",    "ltrim",  "max",
+        "min", "nullif", "replace",   "round",  "rtrim",  "strftime", "substr", "substring",
+        "sum", "time",   "total",     "trim",   "typeof", "upper"};
+    for (std::string_view a : allowed)
+        if (sameName(name, a)) return true;
     return false;
 }
 
@@ -31,7 +37,6 @@ int authorizeRowChange(void* context, int action, const char* arg1, const char* 
     auto& rules = *static_cast<RowChangeRules*>(context);
     switch (action) {
         case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_READ:
             if (!isMain(database)) return SQLITE_DENY;
@@ -44,7 +49,7 @@ int authorizeRowChange(void* context, int action, const char* arg1, const char* 
         case SQLITE_DELETE:
             return isMain(database) && sameName(arg1, rules.table) ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_FUNCTION:
-            return isDangerousFunction(arg2) ? SQLITE_DENY : SQLITE_OK;
+            return isAllowedFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_TRANSACTION:
             // The caller runs the whole text as one unit, so BEGIN and COMMIT are
             // absorbed; a ROLLBACK would undo work outside the text.
@@ -54,7 +59,8 @@ int authorizeRowChange(void* context, int action, const char* arg1, const char* 
             }
             return SQLITE_DENY;
         default:
-            // Schema changes, ATTACH, PRAGMA, savepoints and everything else.
+            // Schema changes, ATTACH, PRAGMA, savepoints, WITH RECURSIVE (rows
+            // without end) and everything else.
             return SQLITE_DENY;
     }
 }

@@ -310,16 +310,45 @@ private:
     std::chrono::steady_clock::time_point deadline_;
 };
 
+// The longest text or blob a statement may make, for as long as this lives;
+// the records' own inserts keep the usual limit.
+class LengthLimit {
+public:
+    LengthLimit(sqlite3* db, int longest)
+        : db_(db), before_(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, longest)) {}
+    ~LengthLimit() { sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, before_); }
+    LengthLimit(const LengthLimit&) = delete;
+    LengthLimit& operator=(const LengthLimit&) = delete;
+
+private:
+    sqlite3* db_;
+    int before_;
+};
+
 bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view table) {
     auto guard = lock();
     ownError_.clear();
     if (!db_) return false;
+    const auto started = std::chrono::steady_clock::now();
+    if (started < rowChangesResumeAt_) {
+        ownError_ = "row changes wait after a long one";
+        return false;
+    }
+    struct RestAfterTimeLimit {
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point& resumeAt;
+        ~RestAfterTimeLimit() {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - started >= kRowChangeTimeLimit) resumeAt = now + kRowChangeTimeLimit;
+        }
+    } rest{started, rowChangesResumeAt_};
     Savepoint unit(*this, "korvel_row_changes");
     if (!unit.ok()) return false;
     RowChangeRules rules{toUtf8(table), false};
     {
         AuthorizerScope authorizer(db_, rules);
         TimeLimit timeLimit(db_, kRowChangeTimeLimit);
+        LengthLimit lengthLimit(db_, kRowChangeLongestValue);
         const std::string sql = toUtf8(gbkSql);
         const char* rest = sql.c_str();
         while (*rest != '\0') {
@@ -343,6 +372,12 @@ bool SqliteDatabase::execRowChanges(std::string_view gbkSql, std::string_view ta
             }
         }
     }
+    SqliteCursor largest = query("SELECT max(rowid) FROM \"" + std::string(table) + "\"");
+    if (!largest.step() || largest.columnInt64(0) > kLargestRowChangeId) {
+        ownError_ = "a row id above the ids the receiver hands out";
+        return false;
+    }
+    largest.finalize();
     return unit.release();
 }
 

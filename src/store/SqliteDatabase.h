@@ -67,11 +67,23 @@ public:
     bool exec(std::string_view gbkSql, const std::vector<std::string>& gbkParams);
 
     // Runs the statements of the text as one unit that may only read, and
-    // insert, update or delete rows of `table`. BEGIN and COMMIT in the text
-    // are absorbed by the unit. Anything else is refused, and so is a unit
-    // still running after kRowChangeTimeLimit; on any failure nothing of the
-    // text stays applied.
-    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{5000};
+    // insert, update or delete rows of `table`, with the functions a phone's
+    // edits use. BEGIN and COMMIT in the text are absorbed by the unit.
+    // Anything else is refused, and so is a unit still running after
+    // kRowChangeTimeLimit, one that makes a text or blob longer than
+    // kRowChangeLongestValue, or one that leaves a row id above
+    // kLargestRowChangeId (SQLite would hand out random ids after it, and
+    // "the newest record" would lose its meaning). On any failure nothing of
+    // the text stays applied.
+    // A phone's real edits of a history of a million records took up to 1.2 s
+    // on a busy machine (see bench_link_hostile's "edits").
+    static constexpr std::chrono::milliseconds kRowChangeTimeLimit{3000};
+    static constexpr int kRowChangeLongestValue = 1 << 20;
+    static constexpr long long kLargestRowChangeId = (1LL << 53) - 1;
+    // A unit stopped by the time limit makes the units that come within the
+    // next kRowChangeTimeLimit fail at once: however many connections send
+    // them, no other phone's add waits behind them for much longer than the
+    // limit, and a phone's real edits, which end well within it, never wait.
     bool execRowChanges(std::string_view gbkSql, std::string_view table);
 
     // The last error of this connection as GBK; empty when there was none
@@ -137,6 +149,7 @@ private:
     // An error the layer itself found, or SQLite's message saved before a
     // rollback would overwrite it (GBK). Cleared by every call.
     std::string ownError_;
+    std::chrono::steady_clock::time_point rowChangesResumeAt_{};
     std::string journalFallback_;
     std::unique_ptr<WalCheckpointer> checkpointer_;  // while the log is in use
     static constexpr size_t kCachedStatements = 32;

@@ -15,17 +15,22 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "GuiTestSupport.h"
 #include "ShellFixture.h"
+#include "app/gui/AddSearchBox.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "link/DeviceRoster.h"
+#include "receiver/Receiver.h"
 #include "settings/IniFile.h"
 #include "settings/LinkKey.h"
 #include "store/HistoryStore.h"
@@ -95,6 +100,50 @@ TEST_F(ShellTest, StartUpShowsTodaysRecords) {
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     EXPECT_EQ(window->historyBox()->toPlainText(),
               QStringLiteral("1, %1, 08:00:00, 路人, 111\n2, %1, 09:30:00, p7, 条码2").arg(today));
+}
+
+// A barcode far longer than any line the box can lay out quickly is shown up
+// to the box's longest line and "…", at start-up and when it arrives; the
+// record keeps all of it.
+TEST_F(ShellTest, ALongBarcodeIsShownClippedAndStoredWhole) {
+    const std::string longCode(64 * 1024, 'L');
+    const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage));
+        std::string code = longCode;
+        ASSERT_TRUE(history.insertRecord(today, "08:00:00", "p7", code, ""));
+        db.close();
+    }
+    startAndWait();
+    auto shownLines = [&] { return window->historyBox()->toPlainText().split('\n'); };
+    const QString ellipsis(QChar(0x2026));
+    QStringList lines = shownLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].size(), app::kLongestShownLine + 1);
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("1, %1, 08:00:00, p7, LLL").arg(QString::fromStdString(today))));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("LLL") + ellipsis));
+
+    auto phone = registeredPhone("PhoneA", 62);
+    phone->add("PhoneA", longCode);
+    ASSERT_TRUE(phone->waitFor("success", 20000));
+    lines = shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].size(), app::kLongestShownLine + 1);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(", phonea, LLL")))
+        << lines[1].left(80).toStdString();
+    EXPECT_TRUE(lines[1].endsWith(ellipsis));
+
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor c = db.query("select tiaoma from tiaoma order by id");
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(c.step());
+        EXPECT_EQ(c.columnText(0), longCode);
+    }
+    c.finalize();
 }
 
 // A broken key choice is told from the settings thread, on the window's thread.
@@ -277,6 +326,54 @@ TEST_F(ShellTest, AFailedUploadsBoxDoesNotHoldOtherPhones) {
     ASSERT_TRUE(c.step());
     EXPECT_EQ(c.columnText(0), "B-while-open");
     EXPECT_FALSE(c.step());
+}
+
+// The window lets events run between the rows of an upload batch. A record
+// typed by hand meanwhile is stored after the batch, so a batch that fails
+// and rolls back cannot take it along after it was shown.
+TEST_F(ShellTest, AHandEntryDuringAnUploadBatchOutlivesTheBatchFailing) {
+    startAndWait();
+    auto uploader = registeredPhone("PhoneA", 62, "127.0.0.2");
+    bool typed = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (typed || !window->status()->part(1).startsWith(QStringLiteral("正在增加记录"))) return;
+        typed = true;
+        window->addSearchBox()->setText(QStringLiteral("HAND-1"));
+        window->addButton()->click();
+    });
+    hand.start(1);
+    // The disk fills up in the middle of the batch, after events ran between
+    // its rows.
+    store::SqliteDatabase& live = shell->receiver().database();
+    store::SqliteCursor pages = live.query("PRAGMA page_count");
+    ASSERT_TRUE(pages.step());
+    const int64_t used = pages.columnInt64(0);
+    pages.finalize();
+    ASSERT_TRUE(live.exec("PRAGMA max_page_count = " + std::to_string(used + 60)));
+    std::string batch;
+    const std::string remark(1000, 'r');
+    for (int i = 0; i < 300; ++i)
+        batch += (i ? "," : "") + std::string("('20250101','08:00:00','u','c") + std::to_string(i) +
+                 "','" + remark + "')";
+    uploader->sendText(kKey + "$#$" + std::to_string(batch.size()) + "$#$PhoneA$#$" + batch +
+                       "$#$upload_alldata$#$ov3r");
+    auto batchFailed = [&] {
+        for (const test::ShownBox& b : dialogs.boxes)
+            if (b.text.startsWith(QStringLiteral("添加记录失败。"))) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(batchFailed, 10000));
+    EXPECT_TRUE(typed);
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->historyBox()->toPlainText().contains(QStringLiteral("HAND-1")); }));
+    store::SqliteDatabase db;
+    ASSERT_TRUE(db.open((storage / "data" / "content.db").string(), "", false));
+    store::SqliteCursor c = db.query("select user,tiaoma from tiaoma");
+    ASSERT_TRUE(c.step());
+    EXPECT_EQ(c.columnText(0) + " " + c.columnText(1), "PC HAND-1");
+    EXPECT_FALSE(c.step());
+    c.finalize();
 }
 
 TEST_F(ShellTest, PortChangeWithoutTheFirewallToolStops) {

@@ -76,6 +76,20 @@ std::string TestPhone::askBytes(const std::string& bytes, int timeoutMs) {
     return text::gbkToUtf8(r.bytes);
 }
 
+std::string TestPhone::askBytesFor(const std::string& bytes, size_t expectBytes, int timeoutMs) {
+    if (!conn_.isOpen() || !conn_.sendBytes(bytes)) return "(closed)";
+    phone::Received r = conn_.receive(timeoutMs, expectBytes);
+    if (r.kind == phone::Received::Closed) return "(closed)";
+    if (r.kind == phone::Received::NoReply) return "(no reply)";
+    return text::gbkToUtf8(r.bytes);
+}
+
+std::string TestPhone::dataPacket(const std::string& payloadUtf8,
+                                  const std::string& command) const {
+    return link::encodePacket(phone::dataText({key_, device_, {}}, payloadUtf8, command, {}, {}),
+                              key_);
+}
+
 std::string TestPhone::askText(const std::string& gbkText, int timeoutMs) {
     return askBytes(link::encodePacket(gbkText, key_), timeoutMs);
 }

@@ -32,6 +32,12 @@ public:
 
     std::string askText(const std::string& gbkText, int timeoutMs = 3000);
     std::string askBytes(const std::string& bytes, int timeoutMs = 3000);
+    // Sends `bytes` at once and collects the replies until `expectBytes` have
+    // come (several replies arrive joined), as UTF-8.
+    std::string askBytesFor(const std::string& bytes, size_t expectBytes, int timeoutMs = 3000);
+    // The wire form of a data packet of this phone.
+    std::string dataPacket(const std::string& payloadUtf8,
+                           const std::string& command = "add") const;
     std::string probe() { return askText("check_connect"); }
     std::string registerAs(long version = 62);
     // pass, count (payload's character count unless given), device, payload, command, progress.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -102,6 +103,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 HeadlessProcess::HeadlessProcess(std::filesystem::path storage) {
     root_ = makeTempFolder("e2e");
     storage_ = storage.empty() ? root_ / "storage" : storage;
+    // Receivers that share a storage folder keep their own output files.
+    static std::atomic<int> instances{0};
+    tag_ = "korvel-" + std::to_string(++instances);
 }
 
 HeadlessProcess::~HeadlessProcess() {
@@ -115,7 +119,6 @@ HeadlessProcess::~HeadlessProcess() {
 
 bool HeadlessProcess::start(const std::vector<std::string>& extra, int port) {
     port_ = port ? port : korvel::testsupport::freeLoopbackPort();
-    tag_ = "korvel";
     std::vector<std::string> args{"--headless", "--storage", storage_.string(), "--port",
                                   std::to_string(port_)};
     args.insert(args.end(), extra.begin(), extra.end());

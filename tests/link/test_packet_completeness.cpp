@@ -52,9 +52,18 @@ struct Case {
     Completeness expected;
 };
 
+// The bytes in one go, and in pieces of a few bytes as reads may bring them:
+// the reader keeps its place and judges the same.
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(name(packetCompleteness(c.received, kKey)), name(c.expected));
+    for (size_t piece : {1, 2, 3, 7}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        PacketScan scan(kKey);
+        for (size_t at = 0; at < c.received.size(); at += piece)
+            scan.append(std::string_view(c.received).substr(at, piece));
+        EXPECT_STREQ(name(scan.completeness()), name(c.expected));
+    }
 }
 
 // A data packet as a phone builds it: the count is the folded payload's.
@@ -211,5 +220,33 @@ TEST(PacketCompleteness, ALeftoverBeginningDoesNotSwallowTheNextPacket) {
             SCOPED_TRACE(decodePacket(leftover, kKey) + " then " + next);
             EXPECT_STREQ(name(packetCompleteness(leftover + enc(next), kKey)), "Never");
         }
+    }
+}
+
+// Two packets read together (a phone that got no reply in time sent its next
+// one): the first is cut off where it ends, whatever the second is.
+TEST(PacketCompleteness, TwoPacketsReadTogetherAreCutWhereTheFirstEnds) {
+    for (const std::string& first : phonePackets()) {
+        for (const std::string& second : phonePackets()) {
+            SCOPED_TRACE(first + " then " + second);
+            PacketScan scan(kKey);
+            const std::string both = enc(first) + enc(second);
+            scan.append(both);
+            ASSERT_EQ(scan.completeness(), Completeness::Never);
+            EXPECT_EQ(scan.wholeBeginning(both), enc(first).size());
+        }
+    }
+    const std::string add = enc(kKey + "$#$3$#$p$#$abc$#$add");
+    const Case uncut[] = {
+        {"a packet and nonsense", add + enc("nonsense"), Completeness::Never},
+        {"a beginning and a packet", enc(kKey + "$#$13$#$Pho") + add, Completeness::Never},
+        {"a packet and bytes that are not hex", add + "zz", Completeness::Never},
+    };
+    for (const Case& c : uncut) {
+        SCOPED_TRACE(c.name);
+        PacketScan scan(kKey);
+        scan.append(c.received);
+        EXPECT_EQ(scan.completeness(), c.expected);
+        EXPECT_EQ(scan.wholeBeginning(c.received), 0u);
     }
 }

@@ -1,13 +1,16 @@
 // The TCP server component on real loopback sockets, its network loop on a
 // thread of its own; events are recorded on that thread under a lock.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -43,6 +46,27 @@ Completeness anglePacket(std::string_view bytes) {
         if (bytes[i] < 'a' || bytes[i] > 'z') return Completeness::Never;
     }
     return Completeness::Partial;
+}
+
+// A reader of angle packets, judging all it was given each time; a whole
+// packet followed by the beginning of another is cut after the first.
+struct AngleReader final : korvel::link::PacketReader {
+    std::string bytes;
+    void append(std::string_view more) override { bytes.append(more); }
+    Completeness completeness() const override { return anglePacket(bytes); }
+    size_t wholeBeginning(std::string_view) const override {
+        const size_t end = bytes.find('>');
+        if (end == std::string::npos || end + 1 == bytes.size()) return 0;
+        const std::string_view first = std::string_view(bytes).substr(0, end + 1);
+        const std::string_view rest = std::string_view(bytes).substr(end + 1);
+        return anglePacket(first) == Completeness::Whole &&
+                       anglePacket(rest.substr(0, 1)) != Completeness::Never
+                   ? end + 1
+                   : 0;
+    }
+};
+std::unique_ptr<korvel::link::PacketReader> angleReaders() {
+    return std::make_unique<AngleReader>();
 }
 
 // Holding whose waits no test sits out: what arrives came without waiting.
@@ -154,8 +178,20 @@ protected:
     NetLoop loop;
     TcpServer server{loop, [this](std::function<void()> f) {
                          std::lock_guard<std::mutex> guard(mutex);
-                         f();
+                         if (holdEvents)
+                             heldEvents.push_back(std::move(f));
+                         else
+                             f();
                      }};
+    // A receiver busy elsewhere: events wait until released.
+    bool holdEvents = false;
+    std::deque<std::function<void()>> heldEvents;
+    void releaseEvents() {
+        std::lock_guard<std::mutex> guard(mutex);
+        holdEvents = false;
+        for (auto& f : heldEvents) f();
+        heldEvents.clear();
+    }
     int port = 0;
     std::vector<std::string> connected, left;
     std::vector<std::pair<std::string, std::string>> arrivals;
@@ -284,7 +320,7 @@ TEST_F(TcpServerTest, ShutdownFlushesRepliesAndClosesEveryClient) {
 }
 
 TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAtOnce) {
-    server.setPacketCheck(anglePacket, longWaits());
+    server.setPacketReaders(angleReaders, longWaits());
     struct Case {
         const char* name;
         std::vector<std::string> writes;
@@ -298,6 +334,10 @@ TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAt
         {"new packet after a beginning", {"<ab", "<cd>"}, {"<ab", "<cd>"}},
         {"new beginning after a beginning", {"<ab", "<cd", "e>"}, {"<ab", "<cde>"}},
         {"nonsense after a beginning", {"<ab", "x!"}, {"<ab", "x!"}},
+        {"two packets in one read", {"<ab><cd>"}, {"<ab>", "<cd>"}},
+        {"a packet and a beginning", {"<ab><c", "d>"}, {"<ab>", "<cd>"}},
+        {"a beginning completed with the next packet", {"<a", "b><cd>"}, {"<ab>", "<cd>"}},
+        {"a packet and nonsense", {"<ab>x!"}, {"<ab>x!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +353,7 @@ TEST_F(TcpServerTest, BeginningsAreHeldAndJoinedWhileWholePacketsAndNonsenseGoAt
 TEST_F(TcpServerTest, HeldBytesGoAsTheyAreWhenTheWaitEnds) {
     PacketHolding holding = longWaits();
     holding.gap = std::chrono::milliseconds(100);
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     int fd = rawClient();
     const std::string address = localAddress(fd);
     sendAll(fd, "<ab");
@@ -329,7 +369,7 @@ TEST_F(TcpServerTest, ABeginningThatKeepsGrowingGoesAtTheLimit) {
     PacketHolding holding;
     holding.gap = std::chrono::seconds(2);
     holding.limit = std::chrono::milliseconds(300);
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     int fd = rawClient();
     const std::string address = localAddress(fd);
     std::vector<std::string> writes{"<"};
@@ -351,7 +391,7 @@ TEST_F(TcpServerTest, HoldingStopsAtItsCaps) {
     PacketHolding holding = longWaits();
     holding.cap = 1000;
     holding.totalCap = 1500;
-    server.setPacketCheck(anglePacket, holding);
+    server.setPacketReaders(angleReaders, holding);
     const std::string overCap = "<" + std::string(1200, 'a');
     const std::string b1 = "<" + std::string(800, 'b');
     const std::string b2 = std::string(300, 'b');
@@ -382,7 +422,7 @@ TEST_F(TcpServerTest, HoldingStopsAtItsCaps) {
 }
 
 TEST_F(TcpServerTest, HeldBytesGoBeforeTheConnectionEnds) {
-    server.setPacketCheck(anglePacket, longWaits());
+    server.setPacketReaders(angleReaders, longWaits());
     const std::vector<std::string> expected{"data <ab", "left"};
     const std::function<void(int, const std::string&)> closings[] = {
         [](int fd, const std::string&) { ::close(fd); },
@@ -406,4 +446,38 @@ TEST_F(TcpServerTest, HeldBytesGoBeforeTheConnectionEnds) {
         EXPECT_EQ(seen([&] { return order; }), expected);
         ::close(fd);
     }
+}
+
+// While the receiver has not taken what was posted, the connection is not
+// read: a peer that writes without a pause fills its own socket, not the
+// receiver's memory; once the receiver catches up, everything arrives.
+TEST_F(TcpServerTest, AConnectionIsNotReadWhileItsPostedBytesWait) {
+    seen([&] { return holdEvents = true; });
+    int fd = rawClient();
+    ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+    const std::string chunk(64 * 1024, 'z');
+    const size_t most = 1024 * chunk.size();
+    size_t written = 0;
+    while (written < most) {
+        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+            continue;
+        }
+        ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 500) == 0) break;  // no room made: the server stopped reading
+    }
+    EXPECT_LT(written, most);
+    releaseEvents();
+    size_t arrived = 0;
+    EXPECT_TRUE(waitEvents(
+        [&] {
+            arrived = 0;
+            for (const auto& [a, b] : arrivals) arrived += b.size();
+            return arrived == written;
+        },
+        10000));
+    EXPECT_EQ(arrived, written);
+    ::close(fd);
 }

@@ -32,7 +32,7 @@ inline constexpr const char* kNoConfig = "";  // a first start: no config.ini
 inline constexpr const char* kTypingConfig = "[同步条码]\r\n同步条码=真\r\n";
 
 struct FakeView : ReceiverView {
-    std::vector<std::string> lines, unknownDevices;
+    std::vector<std::string> lines, unknownDevices, notices;
     link::PortChoice listened;
     bool ready = false;
     void historyLine(const std::string& line) override { lines.push_back(line); }
@@ -43,8 +43,15 @@ struct FakeView : ReceiverView {
     // Records each question and gives the next prepared answer (no when none
     // is left, as a front end without a user would).
     std::deque<bool> answers;
+    // A question box runs events while it is open (`whileAsked`); how many
+    // questions were open at once.
+    std::function<void(const std::string&)> whileAsked;
+    int open = 0, mostOpen = 0;
     void ask(const Question& q, std::function<void(bool)> answer) override {
         unknownDevices.push_back(q.subject);
+        mostOpen = std::max(mostOpen, ++open);
+        if (whileAsked) whileAsked(q.subject);
+        --open;
         bool yes = false;
         if (!answers.empty()) {
             yes = answers.front();
@@ -52,6 +59,7 @@ struct FakeView : ReceiverView {
         }
         answer(yes);
     }
+    void notice(const std::string& text) override { notices.push_back(text::gbkToUtf8(text)); }
 };
 
 // Keyboard and clipboard that record, behind real delivery.

@@ -40,7 +40,9 @@ protected:
 
 TEST_F(ThinFrontEnd, HistoryByHandDaySearchAndLiveSearch) {
     start(kNoConfig);
-    ASSERT_TRUE(receiver->addByHand("HAND-1"));
+    std::optional<std::string> added;
+    receiver->addByHand("HAND-1", [&](std::optional<std::string> line) { added = line; });
+    ASSERT_TRUE(added.has_value());  // no upload batch open: stored at once
     add("phone1", "SCAN-2");
     const std::string day = receiver->dayText(today());
     EXPECT_TRUE(contains(day, "HAND-1")) << day;

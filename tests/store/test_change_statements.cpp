@@ -43,6 +43,10 @@ TEST_F(ChangeStatementsTest, RowChangesOfTiaomaRun) {
         {"subquery on tiaoma",
          "delete from tiaoma where id=(select max(id) from tiaoma)",
          {{"A", "old"}}},
+        {"functions of an edit",
+         "update tiaoma set beizhu=upper(trim(' n ')) || length(tiaoma) where tiaoma like 'a%' "
+         "and coalesce(beizhu,'') <> 'x'",
+         {{"A", "N1"}, {"B", "old"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +85,15 @@ TEST_F(ChangeStatementsTest, EverythingElseIsRefusedAndUndone) {
         {"a change after a query that never ends",
          "update tiaoma set beizhu='changed'; "
          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c"},
+        {"a recursive query with an end",
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 2) "
+         "update tiaoma set beizhu='changed' where id in (select x from c)"},
+        {"a blob of a huge size", "update tiaoma set beizhu=randomblob(2000000000)"},
+        {"large zero blobs", "insert into tiaoma(tiaoma) values(zeroblob(100000000))"},
+        {"a function outside an edit's", "update tiaoma set beizhu=quote(tiaoma)"},
+        {"the largest id", "insert into tiaoma(id,tiaoma) values(9223372036854775807,'X')"},
+        {"an id move past the ids handed out",
+         "update tiaoma set id=id+9007199254740992 where tiaoma='B'"},
     };
     for (auto& c : cases) {
         const std::string sql = c[1] ? c[1] : "ATTACH DATABASE '" + attachPath + "' AS x";
@@ -98,6 +111,15 @@ TEST_F(ChangeStatementsTest, EverythingElseIsRefusedAndUndone) {
     EXPECT_TRUE(db.exec("create table if not exists scratch(a); drop table scratch"));
     EXPECT_TRUE(db.begin());
     EXPECT_TRUE(db.rollback());
+}
+
+// The bounds hold for the change statements alone: the records' own inserts
+// take values of any length before and after them.
+TEST_F(ChangeStatementsTest, LengthBoundEndsWithTheChangeStatements) {
+    const std::string longText(2 * 1024 * 1024, 'L');
+    EXPECT_FALSE(store.executeChangeStatements("update tiaoma set beizhu='" + longText + "'"));
+    EXPECT_TRUE(addRecord("dev", longText, ""));
+    EXPECT_EQ(content().back(), (std::vector<std::string>{longText, ""}));
 }
 
 TEST_F(ChangeStatementsTest, RefusalInsideAnUploadBatchUndoesOnlyTheChange) {

@@ -10,6 +10,7 @@
 
 #include "app/cli/AutostartCommand.h"
 #include "app/cli/ServiceChoice.h"
+#include "app/cli/StorageLockText.h"
 #include "app/gui/AutostartItem.h"
 #include "app/gui/GuiShell.h"
 #include "app/gui/MainWindow.h"
@@ -20,6 +21,7 @@
 #include "platform/desktop/SignalWatcher.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/folders/StorageFolder.h"
+#include "platform/folders/StorageLock.h"
 
 namespace korvel::app {
 
@@ -71,6 +73,17 @@ int runGui(int argc, char** argv, const Options& options) {
 
     GuiConfig config;
     config.storage = platform::storageFolder(options.storage);
+    // After the hand-over above, so a second start still brings this window
+    // forward: one receiver per history, window or headless.
+    const platform::StorageLockResult folderLock = platform::lockStorageFolder(config.storage);
+    if (!folderLock.lock) {
+        const QString text = QString::fromStdString(app::storageLockText(folderLock));
+        std::fprintf(stderr, "korvel: %s\n", qPrintable(text));
+        if (folderLock.holderPid != 0) {
+            dialogs.message(QStringLiteral("Korvel"), text, BoxIcon::Error);
+            return 1;
+        }
+    }
     config.port = options.port;
     const ServiceChoice service = chooseService(options.serviceUrl);
     if (service.warning) std::fprintf(stderr, "korvel: %s\n", service.warning->c_str());

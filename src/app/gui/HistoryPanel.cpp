@@ -57,7 +57,7 @@ void HistoryPanel::showResults(const std::string& gbkText) {
     QPlainTextEdit* results = window_.liveSearchBox();
     QString text = forDisplay(fromGbk(gbkText));
     if (text.endsWith('\n')) text.chop(1);
-    results->setPlainText(text);
+    results->setPlainText(clippedLines(text));
     results->show();
     results->raise();
     window_.historyBox()->hide();
@@ -72,10 +72,14 @@ void HistoryPanel::addByHand() {
     showHistoryBox();  // even when nothing is added
     AddSearchBox* box = window_.addSearchBox();
     if (box->holdsNoInput()) return;
-    const std::optional<std::string> line = receiver_.addByHand(toGbk(box->text()));
-    if (!line) return;  // the typed text stays for another try
-    window_.prependHistoryLine(fromGbk(*line));
-    box->showPlaceholder();
+    const QString typed = box->text();
+    receiver_.addByHand(toGbk(typed), [this, typed](std::optional<std::string> line) {
+        if (!line) return;  // the typed text stays for another try
+        window_.prependHistoryLine(fromGbk(*line));
+        // Stored after an upload batch, the box may hold new typing by now.
+        AddSearchBox* box = window_.addSearchBox();
+        if (box->text() == typed) box->showPlaceholder();
+    });
 }
 
 void HistoryPanel::textChanged() {

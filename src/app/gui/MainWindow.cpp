@@ -21,6 +21,7 @@
 #include "app/gui/AddSearchBox.h"
 #include "app/gui/AppIcon.h"
 #include "app/gui/DeliveryPanel.h"
+#include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 
@@ -253,6 +254,7 @@ QString withoutLineEnd(QString text) {
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
     return text;
 }
+
 }  // namespace
 
 void MainWindow::appendHistoryLine(const QString& line) {
@@ -261,7 +263,7 @@ void MainWindow::appendHistoryLine(const QString& line) {
     QScrollBar* bar = history_->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
     const int kept = bar->value();
-    history_->appendPlainText(withoutLineEnd(line));
+    history_->appendPlainText(clippedLines(withoutLineEnd(line)));
     bar->setValue(atEnd ? bar->maximum() : kept);
 }
 
@@ -271,13 +273,14 @@ void MainWindow::prependHistoryLine(const QString& line) {
     QTextCursor cursor(history_->document());
     cursor.movePosition(QTextCursor::Start);
     const bool empty = history_->document()->isEmpty();
-    cursor.insertText(empty ? withoutLineEnd(line) : withoutLineEnd(line) + '\n');
+    const QString shown = clippedLines(withoutLineEnd(line));
+    cursor.insertText(empty ? shown : shown + '\n');
     // At the top the new line shows; elsewhere the view stays where it was.
     bar->setValue(kept == 0 ? 0 : kept + 1);
 }
 
 void MainWindow::setHistoryText(const QString& text) {
-    history_->setPlainText(withoutLineEnd(text));
+    history_->setPlainText(clippedLines(withoutLineEnd(text)));
     history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
 }
 

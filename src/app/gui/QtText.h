@@ -13,4 +13,8 @@ std::string toGbk(const QString& text);
 // Windows line ends in core texts become plain line breaks on screen.
 QString forDisplay(QString text);
 
+// Every line longer than kLongestShownLine cut there and ended with "…".
+inline constexpr qsizetype kLongestShownLine = 4096;
+QString clippedLines(QString text);
+
 }  // namespace korvel::app

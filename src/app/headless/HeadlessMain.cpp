@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "announce/ServiceAddress.h"
+#include "app/cli/StorageLockText.h"
 #include "app/headless/HeadlessConsole.h"
 #include "http/HttpFetch.h"
 #include "platform/folders/StorageFolder.h"
+#include "platform/folders/StorageLock.h"
 #include "platform/net/NetLoop.h"
 #ifdef _WIN32
 #include "platform/win32/ConsoleStop.h"
@@ -93,6 +95,13 @@ int runHeadless(const Options& options) {
 
     receiver::ReceiverConfig config;
     config.storage = platform::storageFolder(options.storage);
+    // One receiver per history: a second one's adds would fail on the first
+    // one's locks, unanswered.
+    const platform::StorageLockResult folderLock = platform::lockStorageFolder(config.storage);
+    if (!folderLock.lock) {
+        console.report("错误: ", text::utf8ToGbk(storageLockText(folderLock)));
+        if (folderLock.holderPid != 0) return 1;
+    }
     config.port = options.port;
     config.fetch = [](const std::string& url) { return http::fetchText(url); };
     if (const auto base = announce::serviceBase(options.serviceUrl))

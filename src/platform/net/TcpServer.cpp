@@ -5,6 +5,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <unordered_map>
@@ -50,9 +51,14 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
         asio::steady_timer abortTimer;
         // Bytes that may be the beginning of a packet, waiting for the rest.
         std::string held;
+        std::unique_ptr<link::PacketReader> reader;  // judges `held` as it grows
         Clock::time_point heldSince;
         asio::steady_timer holdTimer;
         unsigned holdRound = 0;  // a timer of an earlier round finds it changed
+        // Bytes posted to the receiver that it has not handled yet; reading
+        // pauses until they are.
+        std::shared_ptr<std::atomic<size_t>> waiting = std::make_shared<std::atomic<size_t>>(0);
+        bool readPaused = false;
     };
     // The events' side: touched only on the events' thread.
     struct Sink {
@@ -72,7 +78,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
     std::unordered_map<std::string, std::shared_ptr<Connection>> connections;
     std::function<void()> shutdownDone;
     std::unique_ptr<asio::steady_timer> shutdownTimer;
-    PacketCheck check;
+    PacketReaders makeReader;
     PacketHolding holding;
     size_t heldTotal = 0;
 
@@ -180,54 +186,108 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                     bytes.resize(at + got);
                 }
                 if (!conn->closing) self->arrived(conn, std::move(bytes));
+                // Back-pressure: while the receiver has not taken what was
+                // posted, the peer's bytes wait in its socket, not in memory.
+                if (conn->waiting->load() > 0) {
+                    conn->readPaused = true;
+                    return;
+                }
                 self->read(conn);
             });
     }
 
     void deliver(const std::shared_ptr<Connection>& conn, std::string bytes) {
-        raise([address = conn->address, bytes = std::move(bytes)](Events& e) {
-            if (e.data) e.data(address, bytes);
+        const size_t size = bytes.size();
+        conn->waiting->fetch_add(size);
+        std::weak_ptr<Core> weak = weak_from_this();
+        post([sink = sink, weak, conn, size, address = conn->address, bytes = std::move(bytes)] {
+            if (!sink->alive) return;
+            if (sink->events.data) sink->events.data(address, bytes);
+            if (conn->waiting->fetch_sub(size) != size) return;
+            if (auto self = weak.lock())
+                asio::post(self->io, [self, conn] { self->resumeRead(conn); });
         });
     }
 
+    void resumeRead(const std::shared_ptr<Connection>& conn) {
+        if (conn->closed || !conn->readPaused || conn->waiting->load() > 0) return;
+        conn->readPaused = false;
+        read(conn);
+    }
+
     void arrived(const std::shared_ptr<Connection>& conn, std::string bytes) {
-        if (!check) {
+        if (!makeReader) {
             deliver(conn, std::move(bytes));
             return;
         }
         if (!conn->held.empty()) {
             const size_t heldBytes = conn->held.size();
-            std::string joined = takeHeld(conn);
-            joined += bytes;
-            if (!fits(joined.size())) {
-                deliver(conn, std::move(joined));
+            const size_t othersHeld = heldTotal - heldBytes;
+            const size_t joined = heldBytes + bytes.size();
+            if (joined > holding.cap ||
+                joined > holding.totalCap - std::min(othersHeld, holding.totalCap)) {
+                std::string all = takeHeld(conn);
+                all += bytes;
+                deliver(conn, std::move(all));
                 return;
             }
-            switch (check(joined)) {
+            // Only the new bytes are read: the reader keeps where it was.
+            conn->reader->append(bytes);
+            conn->held += bytes;
+            heldTotal += bytes.size();
+            switch (conn->reader->completeness()) {
                 case link::Completeness::Partial:
                     if (Clock::now() - conn->heldSince < holding.limit) {
-                        hold(conn, std::move(joined));
+                        armHold(conn);
                     } else {
-                        deliver(conn, std::move(joined));
+                        deliver(conn, takeHeld(conn));
                     }
                     return;
                 case link::Completeness::Whole:
-                    deliver(conn, std::move(joined));
+                    deliver(conn, takeHeld(conn));
                     return;
-                case link::Completeness::Never:
-                    // What was held is not the beginning of this read's packet:
-                    // it goes as it would have alone, and the read starts afresh.
-                    joined.resize(heldBytes);
-                    deliver(conn, std::move(joined));
+                case link::Completeness::Never: {
+                    const size_t cut = conn->reader->wholeBeginning(conn->held);
+                    std::string all = takeHeld(conn);
+                    // A whole packet and the beginning of the next one: the
+                    // packet goes, the rest starts afresh. Else what was held
+                    // is not the beginning of this read's packet: it goes as
+                    // it would have alone, and the read starts afresh.
+                    const size_t keep = cut > 0 ? cut : heldBytes;
+                    bytes = all.substr(keep);
+                    all.resize(keep);
+                    deliver(conn, std::move(all));
                     break;
+                }
             }
         }
-        if (fits(bytes.size()) && check(bytes) == link::Completeness::Partial) {
-            conn->heldSince = Clock::now();
-            hold(conn, std::move(bytes));
-            return;
+        judgeAfresh(conn, std::move(bytes));
+    }
+
+    // Bytes with nothing held before them: held when they begin a packet, else
+    // they go, a whole packet at their beginning on its own.
+    void judgeAfresh(const std::shared_ptr<Connection>& conn, std::string bytes) {
+        // Phones wait for their replies, so a read holds few packets; past
+        // this many the rest goes as it is.
+        constexpr int kMostPacketsInARead = 16;
+        for (int packets = 1; !bytes.empty(); ++packets) {
+            if (!fits(bytes.size())) break;
+            std::unique_ptr<link::PacketReader> reader = makeReader();
+            reader->append(bytes);
+            const link::Completeness judged = reader->completeness();
+            if (judged == link::Completeness::Partial) {
+                conn->heldSince = Clock::now();
+                hold(conn, std::move(bytes), std::move(reader));
+                return;
+            }
+            const size_t cut = judged == link::Completeness::Never && packets < kMostPacketsInARead
+                                   ? reader->wholeBeginning(bytes)
+                                   : 0;
+            if (cut == 0) break;
+            deliver(conn, bytes.substr(0, cut));
+            bytes.erase(0, cut);
         }
-        deliver(conn, std::move(bytes));
+        if (!bytes.empty()) deliver(conn, std::move(bytes));
     }
 
     // Whether `size` more held bytes stay within the caps.
@@ -236,9 +296,15 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
                size <= holding.totalCap - std::min(heldTotal, holding.totalCap);
     }
 
-    void hold(const std::shared_ptr<Connection>& conn, std::string bytes) {
+    void hold(const std::shared_ptr<Connection>& conn, std::string bytes,
+              std::unique_ptr<link::PacketReader> reader) {
         heldTotal += bytes.size();
         conn->held = std::move(bytes);
+        conn->reader = std::move(reader);
+        armHold(conn);
+    }
+
+    void armHold(const std::shared_ptr<Connection>& conn) {
         const unsigned round = ++conn->holdRound;
         conn->holdTimer.expires_at(
             std::min(Clock::now() + holding.gap, conn->heldSince + holding.limit));
@@ -252,6 +318,7 @@ struct TcpServer::Core : std::enable_shared_from_this<Core> {
     std::string takeHeld(const std::shared_ptr<Connection>& conn) {
         std::string bytes = std::move(conn->held);
         conn->held.clear();
+        conn->reader.reset();
         heldTotal -= bytes.size();
         ++conn->holdRound;
         conn->holdTimer.cancel();
@@ -399,9 +466,9 @@ TcpServer::~TcpServer() {
 
 void TcpServer::setEvents(Events events) { core_->sink->events = std::move(events); }
 
-void TcpServer::setPacketCheck(PacketCheck check, PacketHolding holding) {
+void TcpServer::setPacketReaders(PacketReaders make, PacketHolding holding) {
     core_->loop.runAndWait([&] {
-        core_->check = std::move(check);
+        core_->makeReader = std::move(make);
         core_->holding = holding;
     });
 }

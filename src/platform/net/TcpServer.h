@@ -63,14 +63,16 @@ public:
     // Call on the events' thread, before listening.
     void setEvents(Events events);
 
-    // Says what the bytes held for a connection are; called on the network
-    // loop's thread. A Partial read is held (see PacketHolding) and joined with
-    // the next; a Whole one goes at once; held bytes that the next read cannot
+    // Readers that say what the bytes held for a connection are; called on the
+    // network loop's thread, one reader per held beginning, fed each read. A
+    // Partial read is held (see PacketHolding) and joined with the next; a
+    // Whole one goes at once; bytes that are a whole packet followed by the
+    // beginning of another go as two; held bytes that the next read cannot
     // complete go as they are, and that read is judged on its own. Held bytes
-    // go before the connection's left event. Without a check every read is one
+    // go before the connection's left event. Without readers every read is one
     // arrival. May be called from any thread.
-    using PacketCheck = std::function<link::Completeness(std::string_view bytes)>;
-    void setPacketCheck(PacketCheck check, PacketHolding holding = {});
+    using PacketReaders = std::function<std::unique_ptr<link::PacketReader>()>;
+    void setPacketReaders(PacketReaders make, PacketHolding holding = {});
 
     // Listens on the first port from `wanted` that can be bound (a one-digit
     // port starts at 111; in use, or the port already listened on: next port;
