@@ -27,15 +27,6 @@ struct OutputRule {
 // Why the rule cannot be used (UTF-8), empty when it can.
 std::string ruleError(const OutputRule& rule);
 
-// One scan as the rules see it (UTF-8).
-struct ScanInput {
-    std::string_view barcode;
-    std::string_view deviceId;
-    std::string_view deviceLabel;  // nickname, else the id
-    std::string_view date;         // yyyy-MM-dd
-    std::string_view time;         // HH:mm:ss
-};
-
 class OutputRules {
 public:
     OutputRules() = default;  // no rules

@@ -22,6 +22,15 @@ struct OutputStep {
 };
 using OutputSequence = std::vector<OutputStep>;
 
+// One scan as the rules see it (UTF-8).
+struct ScanInput {
+    std::string_view barcode;
+    std::string_view deviceId;
+    std::string_view deviceLabel;  // nickname, else the id
+    std::string_view date;         // yyyy-MM-dd
+    std::string_view time;         // HH:mm:ss
+};
+
 // The keys a template may press, by their name in braces.
 struct OutputKey {
     std::string_view name;
