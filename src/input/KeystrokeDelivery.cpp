@@ -275,8 +275,8 @@ void KeystrokeDelivery::runSequence(const std::string& gbk, const OutputSequence
     if (now() >= deadline) return skipped();
     if (opts.enhanced)
         postSequence(sequence);
-    else
-        pasteSequence(gbk, sequence, deadline);
+    else if (!pasteSequence(gbk, sequence, deadline))
+        return;  // ran out of time: said once for the run of skips
     skipping_ = false;
 }
 
@@ -305,7 +305,7 @@ void KeystrokeDelivery::postSequence(const OutputSequence& sequence) {
     flush();
 }
 
-void KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequence& sequence,
+bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequence& sequence,
                                       TimePoint deadline) {
     auto waitLeft = [&] {
         return std::max(
@@ -314,10 +314,11 @@ void KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
                 limits_.pasteWait,
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now())));
     };
-    bool pasted = false;
+    bool pasted = false, inTime = true;
     for (const OutputStep& step : sequence) {
         if (now() >= deadline) {
             skipped();
+            inTime = false;
             break;
         }
         switch (step.kind) {
@@ -326,13 +327,13 @@ void KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
                     report(
                         Outcome::failed("an output rule's text cannot be pasted: "
                                         "delivery has no clipboard of its own"));
-                    return;
+                    return true;
                 }
                 // The piece before must have been pasted before the clipboard changes.
                 waitForPendingPaste(waitLeft());
                 const Outcome put = clipboard_->setText(text::utf8ToGbk(step.text));
                 report(put);
-                if (!put.isOk()) return;
+                if (!put.isOk()) return true;
                 pasted = true;
                 report(pasteNow());
                 break;
@@ -350,6 +351,7 @@ void KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
     }
     // The clipboard ends up holding the barcode as received, not the last piece.
     if (pasted) runSetClipboard(gbk);
+    return inTime;
 }
 
 void KeystrokeDelivery::skipped() {

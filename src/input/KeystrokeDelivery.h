@@ -126,7 +126,8 @@ private:
     void runSequence(const std::string& gbk, const OutputSequence& sequence,
                      const DeliveryOptions& opts, TimePoint deadline);
     void postSequence(const OutputSequence& sequence);
-    void pasteSequence(const std::string& gbk, const OutputSequence& sequence, TimePoint deadline);
+    // False when the barcode's time ran out before the sequence's end.
+    bool pasteSequence(const std::string& gbk, const OutputSequence& sequence, TimePoint deadline);
     Outcome pasteNow();
     // Runs `type`; when it presses Home, with our own hot key let go meanwhile
     // so that the key reaches the target.

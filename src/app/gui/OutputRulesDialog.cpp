@@ -96,7 +96,13 @@ OutputRulesDialog::OutputRulesDialog(const std::vector<input::OutputRule>& rules
     testPhone_ = new QComboBox(this);
     testPhone_->setObjectName(QStringLiteral("测试手机"));
     testPhone_->setEditable(true);
-    testPhone_->addItems(phones);
+    // No phone first, then the phones the rules name, then the known ones.
+    QStringList choices{QString()};
+    for (const input::OutputRule& rule : rules)
+        if (!rule.device.empty()) choices << QString::fromStdString(rule.device);
+    choices << phones;
+    choices.removeDuplicates();
+    testPhone_->addItems(choices);
     testPhone_->setMinimumWidth(160);
     testResult_ = new QLabel(this);
     testResult_->setObjectName(QStringLiteral("测试结果"));
