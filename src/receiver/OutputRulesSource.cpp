@@ -1,5 +1,8 @@
 #include "receiver/OutputRulesSource.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "input/RulesFile.h"
 
 namespace korvel::receiver {
@@ -7,21 +10,21 @@ namespace korvel::receiver {
 OutputRulesSource::OutputRulesSource(std::filesystem::path storage)
     : file_(input::rulesFilePath(storage)) {}
 
-OutputRulesSource::Stamp OutputRulesSource::stampNow() const {
-    Stamp stamp;
-    std::error_code ec;
-    stamp.exists = std::filesystem::is_regular_file(file_, ec);
-    if (!stamp.exists) return stamp;
-    stamp.written = std::filesystem::last_write_time(file_, ec);
-    stamp.size = std::filesystem::file_size(file_, ec);
-    return stamp;
-}
-
 std::string OutputRulesSource::refresh() {
-    const Stamp now = stampNow();
-    if (seen_ && *seen_ == now) return {};
-    seen_ = now;
-    const input::RulesRead read = input::readRulesFile(file_);
+    std::string text(1, '\0');
+    std::error_code ec;
+    if (std::filesystem::exists(file_, ec)) {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) return {};  // unreadable for a moment (being replaced): look again next time
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (seen_ == text) return {};
+    seen_ = text;
+    if (text == std::string(1, '\0')) {
+        rules_ = nullptr;
+        return {};
+    }
+    const input::RulesRead read = input::parseRulesText(text);
     if (!read.ok()) return read.error;  // the last good rules stay
     std::string error;
     auto compiled = input::OutputRules::compile(read.rules, error);

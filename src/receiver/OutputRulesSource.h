@@ -1,7 +1,9 @@
 #pragma once
 // The output rules the receiver types by: rules.txt of the storage folder,
-// read again whenever the file changed (by the dialog, `korvel rules` or an
-// editor), so no restart is needed. A damaged file is reported once per
+// looked at again for every barcode and compiled again whenever its text
+// changed (by the dialog, `korvel rules` or an editor), so no restart is
+// needed. The text itself is compared: a file replaced twice within one tick
+// of the file system's clock, at the same size, is still seen. A damaged file is reported once per
 // change and the last good rules stay in force; at start-up with a damaged
 // file there are none, so barcodes are typed as without rules.
 #include <filesystem>
@@ -28,16 +30,8 @@ public:
     input::OutputChooser chooser() const;
 
 private:
-    struct Stamp {
-        std::filesystem::file_time_type written{};
-        std::uintmax_t size = 0;
-        bool exists = false;
-        bool operator==(const Stamp&) const = default;
-    };
-    Stamp stampNow() const;
-
     std::filesystem::path file_;
-    std::optional<Stamp> seen_;
+    std::optional<std::string> seen_;  // the text last looked at; "\0" for no file
     std::shared_ptr<const input::OutputRules> rules_;
 };
 
