@@ -13,6 +13,9 @@
 #include "app/cli/HistoryCommand.h"
 #include "app/cli/Options.h"
 #include "app/cli/QrCommand.h"
+#ifdef KORVEL_WITH_OUTPUT_RULES
+#include "app/cli/RulesCommand.h"
+#endif
 #ifdef KORVEL_WITH_GUI
 #include "app/gui/GuiMain.h"
 #endif
@@ -29,8 +32,8 @@ int main(int argc, char** argv) {
 #endif
     std::vector<std::string> args = commandLineArguments(argc, argv);
     std::string command;
-    if (!args.empty() &&
-        (args[0] == "qr" || args[0] == "history" || args[0] == "export" || args[0] == "check")) {
+    if (!args.empty() && (args[0] == "qr" || args[0] == "history" || args[0] == "export" ||
+                          args[0] == "check" || args[0] == "rules")) {
         command = args[0];
         args.erase(args.begin());
     }
@@ -45,6 +48,14 @@ int main(int argc, char** argv) {
     }
     if (command == "qr") return runQrCommand(options.rest, options);
     if (command == "history") return runHistoryCommand(options.rest, options);
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    if (command == "rules") return runRulesCommand(options.rest, options);
+#else
+    if (command == "rules") {
+        std::fprintf(stderr, "korvel rules: not available in this build (no RE2)\n");
+        return 2;
+    }
+#endif
 #ifdef KORVEL_WITH_SPREADSHEETS
     if (command == "export") return runExportCommand(options.rest, options);
     if (command == "check") return runCheckCommand(options.rest, options);

@@ -1,11 +1,13 @@
 #include "input/KeystrokeDelivery.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "input/CharKeyTable.h"
 #include "input/DeliveryPanelRules.h"
 #include "input/GbkText.h"
 #include "input/Utf16.h"
+#include "text/Gbk.h"
 
 namespace korvel::input {
 
@@ -77,13 +79,22 @@ void KeystrokeDelivery::onError(std::function<void(const std::string&)> sink) {
     errorSink_ = std::move(sink);
 }
 
+void KeystrokeDelivery::setOutputChooser(OutputChooser chooser) {
+    std::lock_guard lock(mutex_);
+    chooser_ = std::move(chooser);
+}
+
 void KeystrokeDelivery::setClipboard(std::string gbk) {
     worker_.post([this, text = std::move(gbk)] { runSetClipboard(text); });
 }
 
-void KeystrokeDelivery::deliver(std::string gbk) {
+void KeystrokeDelivery::deliver(std::string gbk) { deliver(std::move(gbk), ScanContext{}); }
+
+void KeystrokeDelivery::deliver(std::string gbk, ScanContext scan) {
     const TimePoint deadline = now() + limits_.typeWithin;
-    worker_.post([this, text = std::move(gbk), deadline] { runDeliver(text, deadline); });
+    worker_.post([this, text = std::move(gbk), scan = std::move(scan), deadline] {
+        runDeliver(text, scan, deadline);
+    });
 }
 
 Outcome KeystrokeDelivery::installHotKey() {
@@ -91,19 +102,44 @@ Outcome KeystrokeDelivery::installHotKey() {
 }
 
 Outcome KeystrokeDelivery::installHotKey(std::function<void()> onPress) {
-    Outcome outcome = keyboard_.registerHotKey(std::move(onPress));
+    std::lock_guard hotKey(hotKeyMutex_);
+    Outcome outcome = keyboard_.registerHotKey(onPress);
     std::lock_guard lock(mutex_);
     hotKeyInstalled_ = outcome.isOk();
+    hotKeyPress_ = outcome.isOk() ? std::move(onPress) : nullptr;
     return outcome;
 }
 
 void KeystrokeDelivery::removeHotKey() {
+    std::lock_guard hotKey(hotKeyMutex_);
     {
         std::lock_guard lock(mutex_);
         if (!hotKeyInstalled_) return;
         hotKeyInstalled_ = false;
+        hotKeyPress_ = nullptr;
     }
     keyboard_.releaseHotKey();
+}
+
+Outcome KeystrokeDelivery::withHomeFree(bool pressesHome, const std::function<Outcome()>& type) {
+    if (!pressesHome) return type();
+    // Our own hot key would take a Home we type; it lets go for that moment.
+    std::lock_guard hotKey(hotKeyMutex_);
+    std::function<void()> press;
+    {
+        std::lock_guard lock(mutex_);
+        if (hotKeyInstalled_) press = hotKeyPress_;
+    }
+    if (!press) return type();
+    keyboard_.releaseHotKey();
+    const Outcome typed = type();
+    const Outcome back = keyboard_.registerHotKey(press);
+    if (!back.isOk()) {
+        std::lock_guard lock(mutex_);
+        hotKeyInstalled_ = false;
+        hotKeyPress_ = nullptr;
+    }
+    return typed.isOk() ? back : typed;
 }
 
 void KeystrokeDelivery::captureTarget() {
@@ -167,10 +203,39 @@ void KeystrokeDelivery::runSetClipboard(const std::string& gbk) {
     if (clipboard_) report(clipboard_->setText(gbk));
 }
 
-void KeystrokeDelivery::runDeliver(const std::string& gbk, TimePoint deadline) {
+void KeystrokeDelivery::runDeliver(const std::string& gbk, const ScanContext& scan,
+                                   TimePoint deadline) {
     const DeliveryOptions opts = options();
     if (!opts.enabled) return;
     if (now() >= deadline) return skipped();
+    OutputChooser chooser;
+    {
+        std::lock_guard lock(mutex_);
+        chooser = chooser_;
+    }
+    if (chooser) {
+        const std::string utf8 = text::gbkToUtf8(gbk);
+        const ScanInput input{utf8, scan.deviceId,
+                              scan.deviceLabel.empty() ? scan.deviceId : scan.deviceLabel,
+                              scan.date, scan.time};
+        if (auto sequence = chooser(input)) return runSequence(gbk, *sequence, opts, deadline);
+    }
+    runPlain(gbk, opts, deadline);
+}
+
+Outcome KeystrokeDelivery::pasteNow() {
+    // Only a focused window can take the paste; without one, waiting for it would
+    // only hold up the barcodes behind this one.
+    const bool tracks =
+        clipboard_ && clipboard_->reportsServed() && keyboard_.focusedWindow() != kNoWindow;
+    const std::uint64_t before = tracks ? clipboard_->servedCount() : 0;
+    const Outcome pasted = pressKeys(kVkControl, kVkV);
+    if (tracks && pasted.isOk()) pendingPaste_ = before;
+    return pasted;
+}
+
+void KeystrokeDelivery::runPlain(const std::string& gbk, const DeliveryOptions& opts,
+                                 TimePoint deadline) {
     if (opts.enhanced) {
         const WindowId window = capturedWindow();
         // One batch, so the target is made ready once for text and trailing key.
@@ -183,14 +248,7 @@ void KeystrokeDelivery::runDeliver(const std::string& gbk, TimePoint deadline) {
         skipping_ = false;
         return;
     }
-    // Only a focused window can take the paste; without one, waiting for it would
-    // only hold up the barcodes behind this one.
-    const bool tracks =
-        clipboard_ && clipboard_->reportsServed() && keyboard_.focusedWindow() != kNoWindow;
-    const std::uint64_t before = tracks ? clipboard_->servedCount() : 0;
-    const Outcome pasted = pressKeys(kVkControl, kVkV);
-    report(pasted);
-    if (tracks && pasted.isOk()) pendingPaste_ = before;
+    report(pasteNow());
     if (opts.trailingKeyOn) {
         // The key must not reach the target before the pasted text did, and the
         // wait for it ends when the barcode's time does. A paste that took all of
@@ -203,6 +261,97 @@ void KeystrokeDelivery::runDeliver(const std::string& gbk, TimePoint deadline) {
         report(pressKeys(opts.trailingKey));
     }
     skipping_ = false;
+}
+
+void KeystrokeDelivery::runSequence(const std::string& gbk, const OutputSequence& sequence,
+                                    const DeliveryOptions& opts, TimePoint deadline) {
+    // Pauses, and the wait for each piece after the first to be pasted, are
+    // part of the sequence: its time grows by them.
+    int pieces = 0;
+    for (const OutputStep& step : sequence) {
+        if (step.kind == OutputStep::Kind::Wait) deadline += std::chrono::milliseconds(step.waitMs);
+        if (step.kind == OutputStep::Kind::Text && ++pieces > 1) deadline += limits_.pasteWait;
+    }
+    if (now() >= deadline) return skipped();
+    if (opts.enhanced)
+        postSequence(sequence);
+    else if (!pasteSequence(gbk, sequence, deadline))
+        return;  // ran out of time: said once for the run of skips
+    skipping_ = false;
+}
+
+void KeystrokeDelivery::postSequence(const OutputSequence& sequence) {
+    const WindowId window = capturedWindow();
+    std::vector<PostedMessage> batch;
+    bool home = false;
+    auto flush = [&] {
+        if (!batch.empty())
+            report(withHomeFree(home, [&] { return keyboard_.postMessages(window, batch); }));
+        batch.clear();
+        home = false;
+    };
+    for (const OutputStep& step : sequence) {
+        if (step.kind == OutputStep::Kind::Wait) {
+            flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.waitMs));
+            continue;
+        }
+        auto more = step.kind == OutputStep::Kind::Text
+                        ? textMessages(text::utf8ToGbk(step.text))
+                        : keyMessages(static_cast<std::uint32_t>(step.virtualKey), PostKind::Press);
+        home = home || (step.kind == OutputStep::Kind::Key && step.virtualKey == kVirtualKeyHome);
+        batch.insert(batch.end(), more.begin(), more.end());
+    }
+    flush();
+}
+
+bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequence& sequence,
+                                      TimePoint deadline) {
+    auto waitLeft = [&] {
+        return std::max(
+            std::chrono::milliseconds(0),
+            std::min<std::chrono::milliseconds>(
+                limits_.pasteWait,
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now())));
+    };
+    bool pasted = false, inTime = true;
+    for (const OutputStep& step : sequence) {
+        if (now() >= deadline) {
+            skipped();
+            inTime = false;
+            break;
+        }
+        switch (step.kind) {
+            case OutputStep::Kind::Text: {
+                if (!clipboard_) {
+                    report(
+                        Outcome::failed("an output rule's text cannot be pasted: "
+                                        "delivery has no clipboard of its own"));
+                    return true;
+                }
+                // The piece before must have been pasted before the clipboard changes.
+                waitForPendingPaste(waitLeft());
+                const Outcome put = clipboard_->setText(text::utf8ToGbk(step.text));
+                report(put);
+                if (!put.isOk()) return true;
+                pasted = true;
+                report(pasteNow());
+                break;
+            }
+            case OutputStep::Kind::Key:
+                waitForPendingPaste(waitLeft());
+                report(withHomeFree(step.virtualKey == kVirtualKeyHome,
+                                    [&] { return pressKeys(step.virtualKey); }));
+                break;
+            case OutputStep::Kind::Wait:
+                waitForPendingPaste(waitLeft());
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.waitMs));
+                break;
+        }
+    }
+    // The clipboard ends up holding the barcode as received, not the last piece.
+    if (pasted) runSetClipboard(gbk);
+    return inTime;
 }
 
 void KeystrokeDelivery::skipped() {

@@ -11,6 +11,12 @@
 // second barcode never replaces the first before it was pasted. Nobody
 // fetches it while no window has the focus, so then nothing waits.
 //
+// An output chooser (the output rules) may turn a barcode into a sequence of
+// text pieces, keys and pauses; it runs on the delivery thread, so neither a
+// slow expression nor a pause holds the caller. A sequence is played whole,
+// in order, before the next barcode; pieces are pasted one at a time, and the
+// clipboard is given the barcode back at the end.
+//
 // Keys typed long after a scan land in whatever has the focus by then: no
 // keystroke of a barcode goes out later than typeWithin after deliver() was
 // called. What cannot be typed in time is skipped (the caller has stored and
@@ -28,10 +34,22 @@
 #include "input/DeliveryOptions.h"
 #include "input/Keyboard.h"
 #include "input/OrderedWorker.h"
+#include "input/OutputSequence.h"
 
 namespace korvel::input {
 
 enum class PostKind { Character, Press };
+
+// Who scanned and when, for the output chooser (UTF-8).
+struct ScanContext {
+    std::string deviceId;
+    std::string deviceLabel;  // nickname, else the id
+    std::string date;         // yyyy-MM-dd
+    std::string time;         // HH:mm:ss
+};
+
+// The sequence to type for a scan; nullopt: the barcode as the options say.
+using OutputChooser = std::function<std::optional<OutputSequence>(const ScanInput& scan)>;
 
 class KeystrokeDelivery {
 public:
@@ -65,12 +83,16 @@ public:
     void onOptionsChanged(std::function<void(const DeliveryOptions&)> observer);
     // Called on the delivery thread with every failure of a seam (UTF-8).
     void onError(std::function<void(const std::string&)> sink);
+    // Replaces the output chooser (null: none); barcodes already handed in
+    // but not yet typed are typed under the new one.
+    void setOutputChooser(OutputChooser chooser);
 
     // --- hand-offs of the link handler (any thread, return at once) ---
     // Puts a stored barcode (GBK) on the clipboard, after any pending paste.
     void setClipboard(std::string gbk);
     // Types a stored barcode (GBK) as the options say when this job runs.
     void deliver(std::string gbk);
+    void deliver(std::string gbk, ScanContext scan);
 
     // --- the Home hot key ---
     // Takes Home; each press runs captureTarget.
@@ -99,7 +121,17 @@ public:
 
 private:
     TimePoint now() const;
-    void runDeliver(const std::string& gbk, TimePoint deadline);
+    void runDeliver(const std::string& gbk, const ScanContext& scan, TimePoint deadline);
+    void runPlain(const std::string& gbk, const DeliveryOptions& opts, TimePoint deadline);
+    void runSequence(const std::string& gbk, const OutputSequence& sequence,
+                     const DeliveryOptions& opts, TimePoint deadline);
+    void postSequence(const OutputSequence& sequence);
+    // False when the barcode's time ran out before the sequence's end.
+    bool pasteSequence(const std::string& gbk, const OutputSequence& sequence, TimePoint deadline);
+    Outcome pasteNow();
+    // Runs `type`; when it presses Home, with our own hot key let go meanwhile
+    // so that the key reaches the target.
+    Outcome withHomeFree(bool pressesHome, const std::function<Outcome()>& type);
     void runSetClipboard(const std::string& gbk);
     void runCapture(WindowId window);
     void waitForPendingPaste(std::chrono::milliseconds limit);
@@ -110,12 +142,15 @@ private:
     Clipboard* clipboard_;
     Limits limits_;
 
+    std::mutex hotKeyMutex_;  // held while the hot key is taken, let go or taken back
     mutable std::mutex mutex_;
     DeliveryOptions options_;
     WindowId captured_ = kNoWindow;
     std::function<void(const DeliveryOptions&)> observer_;
     std::function<void(const std::string&)> errorSink_;
+    OutputChooser chooser_;
     bool hotKeyInstalled_ = false;
+    std::function<void()> hotKeyPress_;  // what the installed hot key calls
 
     // Delivery thread only: servedCount() before the last Ctrl+V not yet known served.
     std::optional<std::uint64_t> pendingPaste_;

@@ -1,5 +1,7 @@
 #include "receiver/Receiver.h"
 
+#include <cstdio>
+
 #include "announce/ConnectionCode.h"
 #include "link/HistoryStoreLink.h"
 #include "link/LinkHandler.h"
@@ -421,7 +423,45 @@ void Receiver::deliver(const std::string& deviceId, const std::string& barcode) 
     // A barcode right after a Home press goes to the picked window, not by paste.
     if (capturesInFlight_->load() == 0)
         if (auto options = view_.currentDeliveryOptions()) delivery_.delivery->setOptions(*options);
-    delivery_.delivery->deliver(barcode);
+    followOutputRules();
+    const link::LocalTime t = clock_.now();
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    delivery_.delivery->deliver(
+        barcode, {text::gbkToUtf8(deviceId),
+                  text::gbkToUtf8(state_.deviceNames.displayName(deviceId)), date, time});
+}
+
+#ifdef KORVEL_WITH_OUTPUT_RULES
+input::RulesRead Receiver::readOutputRules() const {
+    return input::readRulesFile(input::rulesFilePath(config_.storage));
+}
+
+std::string Receiver::saveOutputRules(const std::vector<input::OutputRule>& rules) {
+    const std::string why = input::writeRulesFile(input::rulesFilePath(config_.storage), rules);
+    if (why.empty()) followOutputRules();
+    return why;
+}
+
+OutputPreview Receiver::previewOutput(const std::vector<input::OutputRule>& rules,
+                                      const std::string& barcodeUtf8, const std::string& deviceId) {
+    return receiver::previewOutput(rules, barcodeUtf8, deviceId, state_, clock_.now());
+}
+#endif
+
+void Receiver::followOutputRules() {
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    if (!delivery_.delivery) return;
+    if (!outputRules_) outputRules_ = std::make_unique<OutputRulesSource>(config_.storage);
+    const auto before = outputRules_->rules();
+    if (const std::string why = outputRules_->refresh(); !why.empty()) {
+        // Told once per change of the file; the user mends it, we keep the last good rules.
+        view_.notice(text::utf8ToGbk("输出规则文件有误，未采用（" + why + "）"));
+    }
+    if (outputRules_->rules() != before || !before)
+        delivery_.delivery->setOutputChooser(outputRules_->chooser());
+#endif
 }
 
 void Receiver::askToType(const std::string& deviceId) {

@@ -34,6 +34,11 @@
 #include "receiver/ReceiverConfig.h"
 #include "receiver/ReceiverView.h"
 #include "settings/SettingsFile.h"
+#ifdef KORVEL_WITH_OUTPUT_RULES
+#include "input/RulesFile.h"
+#include "receiver/OutputPreview.h"
+#include "receiver/OutputRulesSource.h"
+#endif
 #include "settings/SettingsState.h"
 
 namespace korvel::store {
@@ -146,6 +151,17 @@ public:
     void addByHand(const std::string& gbkText,
                    std::function<void(std::optional<std::string>)> stored);
 
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    // The output rules of rules.txt, for a front end to show and edit (UTF-8).
+    input::RulesRead readOutputRules() const;
+    // Stores the rules (all checked first; nothing is written when one is
+    // bad) and types by them from the next barcode on. The reason when not.
+    std::string saveOutputRules(const std::vector<input::OutputRule>& rules);
+    // What `rules` would type for this barcode of this phone now.
+    OutputPreview previewOutput(const std::vector<input::OutputRule>& rules,
+                                const std::string& barcodeUtf8, const std::string& deviceId);
+#endif
+
     // Asks the product web service for a newer release (blocking: a worker's
     // job, or a test's); a newer one reaches the view.
     void checkForUpdate();
@@ -179,6 +195,8 @@ private:
     bool mayChangeHistory(const std::string& deviceId) const;
     bool storeKnownDeviceNames();
     void setClipboard(const std::string& text);
+    // Delivery types by the rules of rules.txt as they are now.
+    void followOutputRules();
 
     ReceiverConfig config_;
     ReceiverView& view_;
@@ -200,6 +218,9 @@ private:
     RecordWatcher watcher_;
     std::atomic<int> port_{0};  // the listening port, read by code builds on any thread
     DeliveryHandle delivery_;
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    std::unique_ptr<OutputRulesSource> outputRules_;
+#endif
     // Devices that may type while "只接受已知设备" is on: those of the stored
     // device-name map, and those the user allowed; the ones already asked about.
     std::set<std::string> knownDevices_;

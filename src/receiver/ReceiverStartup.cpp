@@ -37,7 +37,8 @@ void Receiver::start() {
                 --*inFlight;
             });
         });
-        d->installHotKey();  // a Home key held by another program is not reported
+        d->installHotKey();   // a Home key held by another program is not reported
+        followOutputRules();  // a damaged rules file is told at once
     }
 
     threadsRunning_ = 3;

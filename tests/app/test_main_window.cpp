@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
           "取设备所有记录", "-", "显示二维码连接"}},
         {"设置",
          {"更换端口", "*实时搜索", "-", "*显示来源设备", "*只接受已知设备", "定义来源代号",
-          "*开机启动", "-", "帮助"}},
+          "*开机启动", "输出规则…", "-", "帮助"}},
         {"其他功能", {"检测所给条码是否扫描"}},
     };
     const QList<QAction*> tops = window->menuBar()->actions();

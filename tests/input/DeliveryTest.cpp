@@ -170,6 +170,111 @@ TEST_F(RecordedDelivery, TrailingKeyWaitsUntilThePasteWasServed) {
     EXPECT_EQ(run(), expected);
 }
 
+// A chooser standing in for the output rules: "R..." barcodes get `sequence`.
+OutputChooser choose(OutputSequence sequence, std::vector<std::string>* seen = nullptr) {
+    return [sequence, seen](const ScanInput& scan) -> std::optional<OutputSequence> {
+        if (seen)
+            seen->push_back(std::string(scan.barcode) + "|" + std::string(scan.deviceId) + "|" +
+                            std::string(scan.deviceLabel) + "|" + std::string(scan.date) + "|" +
+                            std::string(scan.time));
+        if (scan.barcode.substr(0, 1) != "R") return std::nullopt;
+        return sequence;
+    };
+}
+
+TEST_F(RecordedDelivery, ASequencePastesPieceByPieceAndGivesTheClipboardBackToTheBarcode) {
+    keyboard.onPaste([&] { clipboard.serve(); });
+    std::vector<std::string> seen;
+    delivery.setOutputChooser(choose({OutputStep::textStep("R1条"), OutputStep::keyStep(9),
+                                      OutputStep::textStep("1"), OutputStep::keyStep(13)},
+                                     &seen));
+    delivery.setOptions({true, false, true, 39});
+    delivery.setClipboard(text::utf8ToGbk("R1条"));
+    delivery.deliver(text::utf8ToGbk("R1条"), {"866a", "仓库", "2026-03-01", "08:00:01"});
+    delivery.setClipboard("N2");  // no rule: as before, with the trailing key
+    delivery.deliver("N2", {"866b", "", "2026-03-01", "08:00:02"});
+    auto paste = [](const char* text) {
+        return Lines{"keybd_event 17 down", "keybd_event 86 down",
+                     std::string("paste served ") + text, "keybd_event 17 up", "keybd_event 86 up"};
+    };
+    const Lines expected = concat({{"clipboard R1条", "clipboard R1条"},
+                                   paste("R1条"),
+                                   keyPress(9),
+                                   {"clipboard 1"},
+                                   paste("1"),
+                                   keyPress(13),
+                                   {"clipboard R1条", "clipboard N2"},
+                                   paste("N2"),
+                                   keyPress(39)});
+    EXPECT_EQ(run(), expected);
+    EXPECT_EQ(clipboard.text(), "N2");
+    // The chooser hears the barcode as UTF-8 with who scanned it and when; a
+    // phone without a nickname is named by its id.
+    EXPECT_EQ(seen, (std::vector<std::string>{"R1条|866a|仓库|2026-03-01|08:00:01",
+                                              "N2|866b|866b|2026-03-01|08:00:02"}));
+}
+
+TEST_F(RecordedDelivery, AnEmptySequenceTypesNothingAndOffTypesNothingEither) {
+    delivery.setOutputChooser(choose({}));
+    delivery.setOptions({true, false, true, 13});
+    delivery.setClipboard("R1");
+    delivery.deliver("R1");
+    delivery.setOptions({false, false, true, 13});
+    delivery.setOutputChooser(choose({OutputStep::textStep("x")}));
+    delivery.deliver("R2");
+    EXPECT_EQ(run(), Lines{"clipboard R1"});
+}
+
+TEST_F(RecordedDelivery, ATypedHomeReachesTheTargetNotOurHotKey) {
+    ASSERT_TRUE(delivery.installHotKey().isOk());
+    delivery.setOutputChooser(
+        choose({OutputStep::keyStep(36), OutputStep::textStep("R"), OutputStep::keyStep(35)}));
+    delivery.setOptions({true, false, false, 13});
+    delivery.deliver("R");
+    EXPECT_EQ(run(), concat({{"RegisterHotKey 1 Home", "UnregisterHotKey 1"},
+                             keyPress(36),
+                             {"RegisterHotKey 1 Home", "clipboard R"},
+                             kCtrlV,
+                             keyPress(35),
+                             {"clipboard R"}}));
+    // The hot key is ours again: Home picks a window.
+    keyboard.setWindowUnderPointer(0x55);
+    EXPECT_TRUE(keyboard.pressHome());
+    ASSERT_TRUE(delivery.waitIdle(5s));
+    EXPECT_EQ(delivery.capturedWindow(), 0x55u);
+}
+
+TEST_F(RecordedDelivery, AnEnhancedSequencePostsTextAndKeysInOrderToThePickedWindow) {
+    ASSERT_TRUE(delivery.installHotKey().isOk());
+    keyboard.setWindowUnderPointer(0x2A);
+    ASSERT_TRUE(keyboard.pressHome());
+    ASSERT_TRUE(delivery.waitIdle(5s));
+    log.clear();
+    delivery.setOutputChooser(
+        choose({OutputStep::textStep("Rb"), OutputStep::keyStep(9), OutputStep::waitStep(5),
+                OutputStep::textStep("c"), OutputStep::keyStep(36)}));
+    delivery.setOptions({true, true, true, 13});
+    delivery.setClipboard("Rb");
+    delivery.deliver("Rb");
+    // The messages as the plain delivery would post them for each piece.
+    auto posted = [&](const std::vector<PostedMessage>& messages) {
+        Lines out;
+        for (const PostedMessage& m : messages)
+            out.push_back(post(m.message == kWmChar      ? "WM_CHAR"
+                               : m.message == kWmKeyDown ? "WM_KEYDOWN"
+                                                         : "WM_KEYUP",
+                               m.wParam, m.lParam));
+        return out;
+    };
+    EXPECT_EQ(run(), concat({{"clipboard Rb"},
+                             posted(delivery.textMessages("Rb")),
+                             posted(delivery.keyMessages(9, PostKind::Press)),
+                             {"UnregisterHotKey 1"},
+                             posted(delivery.textMessages("c")),
+                             posted(delivery.keyMessages(36, PostKind::Press)),
+                             {"RegisterHotKey 1 Home"}}));
+}
+
 class SlowTarget : public RecordedDelivery {
 protected:
     SlowTarget() : RecordedDelivery(10s) {}

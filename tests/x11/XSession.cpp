@@ -110,15 +110,15 @@ std::string XSession::waitKeymap(const std::string& snapshot, int seconds) const
     return now;
 }
 
-Sink::Sink(const XSession& session, const std::string& file, const std::string& title)
+Sink::Sink(const XSession& session, const std::string& file, const std::string& title,
+           const std::string& program)
     : file_(file) {
     std::ofstream(file_, std::ios::trunc).flush();
     std::vector<std::string> env = session.env();
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("QT_IM_MODULE=");
     env.push_back("XMODIFIERS=");
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{KORVEL_SINK_PATH, file, title}, env);
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{program, file, title}, env);
     if (const auto line = process_->readLine(20s))
         window_ = std::strtoul(line->c_str(), nullptr, 0);
 }

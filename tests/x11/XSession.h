@@ -36,10 +36,12 @@ private:
     Display* display_ = nullptr;
 };
 
-// A sink window: a Qt line edit that appends its text to a file on Return.
+// A sink window: a Qt line edit that appends its text to a file on Return
+// (or `program`, another sink of the same command line).
 class Sink {
 public:
-    Sink(const XSession& session, const std::string& file, const std::string& title);
+    Sink(const XSession& session, const std::string& file, const std::string& title,
+         const std::string& program = KORVEL_SINK_PATH);
     Window window() const { return window_; }
     // The file's lines once it holds `count` of them (or the limit passed).
     std::vector<std::string> waitLines(size_t count, int seconds) const;

@@ -23,6 +23,9 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/HistoryPanel.h"
 #include "app/gui/MainWindow.h"
+#ifdef KORVEL_WITH_OUTPUT_RULES
+#include "app/gui/OutputRulesDialog.h"
+#endif
 #include "app/gui/QtExecutor.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
@@ -147,6 +150,7 @@ void GuiShell::connectWindow() {
     connect(&window_, &MainWindow::codeClicked, this, &GuiShell::codeClicked);
     connect(&window_, &MainWindow::dayChosen, this, &GuiShell::showDay);
     connect(&window_, &MainWindow::deviceNamesWanted, this, &GuiShell::openDeviceEditor);
+    connect(&window_, &MainWindow::outputRulesWanted, this, [this] { openOutputRules(); });
     connect(actions.exportDay, &QAction::triggered, this, [this] { exportRecords(false); });
     connect(actions.exportAll, &QAction::triggered, this, [this] { exportRecords(true); });
     connect(window_.status(), &StatusStrip::pressedAt, this, &GuiShell::statusPressed);
@@ -381,6 +385,38 @@ void GuiShell::openDeviceEditor() {
     editor.show();
     editor.raise();
     editor.activateWindow();
+}
+
+QDialog* GuiShell::openOutputRules() {
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    const input::RulesRead read = receiver_->readOutputRules();
+    if (!read.ok()) {
+        // Saving over it would lose what the user wrote; it is theirs to mend.
+        dialogs_.message(QStringLiteral("输出规则"),
+                         QStringLiteral("输出规则文件有误，请先改正它：\n%1")
+                             .arg(QString::fromStdString(read.error)),
+                         BoxIcon::Warning);
+        return nullptr;
+    }
+    QStringList phones;
+    for (const std::string& id : receiver_->state().deviceNames.deviceIds()) phones << fromGbk(id);
+    auto* dialog = new OutputRulesDialog(
+        read.rules, phones,
+        [this](const std::vector<input::OutputRule>& rules, const std::string& barcode,
+               const std::string& device) {
+            return receiver_->previewOutput(rules, barcode, device);
+        },
+        [this](const std::vector<input::OutputRule>& rules) {
+            return receiver_->saveOutputRules(rules);
+        },
+        &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    return dialog;
+#else
+    return nullptr;
+#endif
 }
 
 void GuiShell::clientConnected(const std::string&) { ensureDeviceEditor(); }

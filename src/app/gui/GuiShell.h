@@ -13,6 +13,8 @@
 #include "receiver/ReceiverConfig.h"
 #include "receiver/ReceiverView.h"
 
+class QDialog;
+
 namespace korvel::platform {
 class NetLoop;
 }
@@ -90,6 +92,8 @@ public:
     void showDay();
     // "定义来源代号": the device-name editor, created on first use.
     void openDeviceEditor();
+    // "输出规则…": the rules' dialog, not modal; null when the rules file is damaged.
+    QDialog* openOutputRules();
     void checkForUpdate();
     void exitBroadcast();
     // "导出当日记录" (the calendar's day) or "导出全部记录".

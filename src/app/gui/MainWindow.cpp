@@ -112,6 +112,10 @@ void MainWindow::buildMenus() {
     a.knownOnly = item(settings, "只接受已知设备", true);
     a.deviceNames = item(settings, "定义来源代号");
     a.autostart = item(settings, "开机启动", true);
+#ifdef KORVEL_WITH_OUTPUT_RULES
+    a.outputRules = item(settings, "输出规则…");
+    connect(a.outputRules, &QAction::triggered, this, &MainWindow::outputRulesWanted);
+#endif
     settings->addSeparator();
     a.help = item(settings, "帮助");
     connect(a.changePort, &QAction::triggered, this, &MainWindow::portChangeWanted);

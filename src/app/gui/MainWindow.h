@@ -67,6 +67,7 @@ public:
         QAction* knownOnly = nullptr;       // 只接受已知设备 (tick)
         QAction* deviceNames = nullptr;     // 定义来源代号
         QAction* autostart = nullptr;       // 开机启动 (tick)
+        QAction* outputRules = nullptr;     // 输出规则… (only with the output rules)
         QAction* help = nullptr;            // 帮助
         QAction* checkTool = nullptr;       // 检测所给条码是否扫描
     };
@@ -107,6 +108,7 @@ signals:
     void trayTickChanged();  // "最小化至托盘" flipped: store it
     void recordPanelToggled();
     void deviceNamesWanted();  // "定义来源代号"
+    void outputRulesWanted();  // "输出规则…"
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,195 @@
+// `korvel rules` as a program: what it writes, what it prints, and that a
+// refused command changes nothing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+#include "text/Gbk.h"
+
+namespace korvel {
+namespace {
+
+std::string shellWord(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Finished {
+    int exitCode;
+    std::string out, err;
+};
+
+class RulesCli : public ::testing::Test {
+protected:
+    std::filesystem::path rulesFile() const { return storage.path() / "rules.txt"; }
+
+    Finished rules(const std::vector<std::string>& args) const {
+        std::string line = shellWord(KORVEL_BIN) + " rules";
+        for (const auto& a : args) line += " " + shellWord(a);
+        line += " --storage " + shellWord(storage.path().string());
+        line += " >" + shellWord((work.path() / "out").string()) + " 2>" +
+                shellWord((work.path() / "err").string()) + " </dev/null";
+        const int status = std::system(line.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(work.path() / "out"),
+                slurp(work.path() / "err")};
+    }
+
+    void add(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"add"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Finished r = rules(all);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    testsupport::TempFolder storage, work;
+};
+
+TEST_F(RulesCli, AddListMoveRemove) {
+    add({"--match", R"(^\d{13}$)", "--output", "{barcode}{TAB}1{ENTER}"});
+    add({"--match", "^SHELF", "--output", ""});
+    add({"--device", "866-goods-in", "--controls", "name", "--output", "in\t{barcode}\\"});
+    Finished r = rules({"list"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "1\t^\\\\d{13}$\t\tkeep\t{barcode}{TAB}1{ENTER}\n"
+              "2\t^SHELF\t\tkeep\t\n"
+              "3\t\t866-goods-in\tname\tin\\t{barcode}\\\\\n");
+
+    ASSERT_EQ(rules({"move", "3", "1"}).exitCode, 0);
+    EXPECT_EQ(rules({"list"}).out,
+              "1\t\t866-goods-in\tname\tin\\t{barcode}\\\\\n"
+              "2\t^\\\\d{13}$\t\tkeep\t{barcode}{TAB}1{ENTER}\n"
+              "3\t^SHELF\t\tkeep\t\n");
+    ASSERT_EQ(rules({"move", "1", "3"}).exitCode, 0);
+    ASSERT_EQ(rules({"remove", "2"}).exitCode, 0);
+    EXPECT_EQ(rules({"list"}).out,
+              "1\t^\\\\d{13}$\t\tkeep\t{barcode}{TAB}1{ENTER}\n"
+              "2\t\t866-goods-in\tname\tin\\t{barcode}\\\\\n");
+    // The file is the one the receiver reads, and a person can read it.
+    const std::string text = slurp(rulesFile());
+    EXPECT_NE(text.find("[rule]\nmatch=^\\d{13}$\ndevice=\ncontrols=keep\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(RulesCli, ShowPrintsWhatWouldBeTyped) {
+    add({"--match", R"(^\d{13}$)", "--output", "{barcode}{TAB}1{ENTER}"});
+    add({"--match", "^SHELF", "--output", ""});
+    add({"--match", "\x1D", "--controls", "name", "--output", "{barcode}"});
+    add({"--match", "^(\\w+)-(\\w+)$", "--device", "p1", "--output", "{2}{{{1}}}{device}"});
+    add({"--match", "^K", "--output", "{barcode}{x1D}"});
+    struct Row {
+        std::vector<std::string> args;
+        const char* shown;
+    };
+    const std::vector<Row> rows = {
+        {{"4006381333931"}, "4006381333931{TAB}1{ENTER}\n"},
+        {{"SHELF-7"}, "\n"},
+        {{"01\x1D"
+          "17"},
+         "01{{GS}}17\n"},
+        {{"ab-cd", "--device", "p1"}, "cd{{ab}}p1\n"},
+        {{"ab-cd", "--device", "p2"}, "ab-cd\n"},  // no rule: the barcode, no key (not ticked)
+        {{"K\x04"}, "K{x04}{x1D}\n"},              // kept control character, then the template's
+        {{"a{b}"}, "a{{b}}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        std::vector<std::string> args = {"show"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Finished r = rules(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, row.shown);
+    }
+}
+
+TEST_F(RulesCli, ShowWithNoRuleTypesTheBarcodeAndTheTickedTrailingKey) {
+    // "输出后模拟按键：" ticked with the Tab key, as the window stores it (GBK).
+    std::ofstream(storage.path() / "config.ini", std::ios::binary)
+        << text::utf8ToGbk("[同步条码]\r\n模拟回车=真\r\n模拟按键值=9|1\r\n");
+    const Finished r = rules({"show", "ABC"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "ABC{TAB}\n");
+}
+
+TEST_F(RulesCli, RefusedCommandsChangeNothing) {
+    add({"--match", "^A", "--output", "{barcode}"});
+    const std::string before = slurp(rulesFile());
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {{}, 2, "give list, add, remove, move or show"},
+        {{"drop"}, 2, "unknown rules command 'drop'"},
+        {{"add", "--match", "(a", "--output", "x"}, 2, "bad expression: missing )"},
+        {{"add", "--match", "(a)", "--output", "{2}"}, 2, "{2} but the expression has only 1"},
+        {{"add", "--output", "{barcode"}, 2, "a { without its }"},
+        {{"add", "--output", "{WAIT:3000}"}, 2, "more than 2000"},
+        {{"add", "--match", "a"}, 2, "--output TEMPLATE is needed"},
+        {{"add", "--controls", "hide", "--output", ""}, 2, "--controls wants keep, drop or name"},
+        {{"add", "--colour", "red", "--output", ""}, 2, "unknown argument '--colour'"},
+        {{"add", "--output"}, 2, "--output needs a value"},
+        {{"add", "--output", "a", "--output", "b"}, 2, "--output is given more than once"},
+        {{"remove"}, 2, "remove wants one rule number"},
+        {{"remove", "0"}, 2, "'0' is not a rule number"},
+        {{"remove", "x1"}, 2, "'x1' is not a rule number"},
+        {{"remove", "2"}, 2, "there is no rule 2 (there is 1 rule)"},
+        {{"move", "1"}, 2, "move wants two rule numbers"},
+        {{"move", "1", "5"}, 2, "there is no rule 5"},
+        {{"move", "1", "-1"}, 2, "'-1' is not a rule number"},
+        {{"list", "all"}, 2, "unknown argument 'all'"},
+        {{"show"}, 2, "show wants a barcode"},
+        {{"show", "A", "--match", "x"}, 2, "unknown argument '--match'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? "(none)" : row.args[0] + " " + row.reason);
+        const Finished r = rules(row.args);
+        EXPECT_EQ(r.exitCode, row.exitCode);
+        EXPECT_NE(r.err.find(row.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(rulesFile()), before);
+    }
+}
+
+TEST_F(RulesCli, ADamagedOrUnwritableFileExitsOneAndIsLeftAsItIs) {
+    const std::string damaged = "[rule]\nmatch=(\noutput=x\n";
+    std::ofstream(rulesFile(), std::ios::binary) << damaged;
+    for (const auto& args : std::vector<std::vector<std::string>>{{"list"},
+                                                                  {"show", "A"},
+                                                                  {"add", "--output", "x"},
+                                                                  {"remove", "1"},
+                                                                  {"move", "1", "1"}}) {
+        SCOPED_TRACE(args[0]);
+        const Finished r = rules(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("rules.txt line 1: bad expression"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(rulesFile()), damaged);
+    }
+
+    // The temporary file cannot be made (a folder holds its name; even root cannot).
+    std::filesystem::remove(rulesFile());
+    add({"--output", "x"});
+    const std::string before = slurp(rulesFile());
+    std::filesystem::create_directory(rulesFile().string() + ".tmp");
+    const Finished r = rules({"add", "--output", "y"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(rulesFile()), before);
+}
+
+}  // namespace
+}  // namespace korvel
