@@ -94,7 +94,7 @@ protected:
         desktop = std::make_shared<RecordedDesktop>();
         config.openDelivery = [d = desktop] {
             return DeliveryHandle{
-                std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}};
+                std::shared_ptr<input::KeystrokeDelivery>(d, &d->delivery), true, {}, {}};
         };
         view = FakeView{};
         receiver = std::make_unique<Receiver>(config, view, executor, net);
