@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "receiver/HistoryQuery.h"
+#include "store/HistoryReader.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 
@@ -49,13 +50,7 @@ void LiveSearch::run() {
             request = std::move(next_);
             pending_ = false;
         }
-        if (!db.isOpen()) {
-            if (!db.open(store::sqliteFileName(databaseFile_), {}, false)) continue;
-            // A writer's checkpoint may hold the file for a moment.
-            db.setBusyTimeout(std::chrono::milliseconds(2000));
-            // A search reads the whole table: mapped pages spare a copy each.
-            db.exec("PRAGMA mmap_size = 268435456");
-        }
+        if (!db.isOpen() && !store::openHistoryReader(db, databaseFile_)) continue;
         std::optional<std::vector<store::BarcodeRecord>> records = history.recordsContaining(
             request.text, kResultLimit, store::HistoryStore::Order::OldestFirst);
         if (!records) continue;

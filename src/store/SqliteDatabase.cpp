@@ -74,9 +74,35 @@ bool SqliteDatabase::open(const std::string& path, const std::string& key, bool 
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return failOpen(handle, rc);
     db_ = handle;
+    readOnly_ = false;
     // Switching to the log does not wait: a file another program holds keeps
     // its journal at once.
     useCrashSafeJournal();
+    sqlite3_busy_timeout(db_, static_cast<int>(kDefaultBusyWait.count()));
+    return true;
+}
+
+bool SqliteDatabase::openForReading(const std::string& path) {
+    auto guard = lock();
+    ownError_.clear();
+    if (db_) {
+        ownError_ = "the database is already open";
+        return false;
+    }
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        ownError_ = text::utf8ToGbk(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        sqlite3_close(handle);
+        return false;
+    }
+    // The last connection to close folds the log into the file; a reader
+    // leaves that to the writer.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db_ = handle;
+    readOnly_ = true;
+    journalFallback_.clear();
     sqlite3_busy_timeout(db_, static_cast<int>(kDefaultBusyWait.count()));
     return true;
 }
@@ -115,7 +141,7 @@ void SqliteDatabase::useCrashSafeJournal() {
 
 bool SqliteDatabase::usesWriteAheadLog() const {
     auto guard = lock();
-    return db_ != nullptr && journalFallback_.empty();
+    return db_ != nullptr && !readOnly_ && journalFallback_.empty();
 }
 
 std::string SqliteDatabase::journalFallback() const {
@@ -134,7 +160,7 @@ bool SqliteDatabase::close() {
     if (sqlite3_close(db_) != SQLITE_OK) {
         // A cursor still holds a statement; the connection stays usable.
         keepCurrentError();
-        if (journalFallback_.empty()) startCheckpoints();  // the log is still in use
+        if (!readOnly_ && journalFallback_.empty()) startCheckpoints();  // the log is in use
         return false;
     }
     db_ = nullptr;
@@ -399,8 +425,7 @@ void SqliteDatabase::keepCurrentError() {
 
 std::string SqliteDatabase::lastError() const {
     auto guard = lock();
-    if (!db_) return {};
-    if (!ownError_.empty()) return ownError_;
+    if (!ownError_.empty() || !db_) return ownError_;  // a failed open keeps its reason
     return currentError();
 }
 

@@ -47,6 +47,11 @@ public:
     // journal fully synchronous, and journalFallback() says why.
     // This SQLite cannot encipher, so only the empty key is accepted.
     bool open(const std::string& path, const std::string& key, bool create);
+    // Opens the existing file at `path` for reading only: a missing file is an
+    // error, never created; the file keeps its journal mode, and no checkpoint
+    // runs from this connection, not even at its close. A reader beside a
+    // writer goes through openHistoryReader (HistoryReader.h).
+    bool openForReading(const std::string& path);
     bool close();
     bool isOpen() const;
     // How long a statement waits for another connection's lock before it fails
@@ -56,7 +61,8 @@ public:
     // add that failed on that moment would be a lost scan.
     static constexpr std::chrono::milliseconds kDefaultBusyWait{1000};
     void setBusyTimeout(std::chrono::milliseconds wait);
-    // True while the open file runs with its write-ahead log.
+    // True while this connection writes through the file's write-ahead log
+    // (false for one opened for reading).
     bool usesWriteAheadLog() const;
     // Why the last open kept the rollback journal (GBK); empty when it did not.
     std::string journalFallback() const;
@@ -86,8 +92,8 @@ public:
     // limit, and a phone's real edits, which end well within it, never wait.
     bool execRowChanges(std::string_view gbkSql, std::string_view table);
 
-    // The last error of this connection as GBK; empty when there was none
-    // or there is no connection.
+    // The last error of this connection as GBK; empty when there was none.
+    // Without a connection: why the last open failed, else empty.
     std::string lastError() const;
 
     bool tableExists(std::string_view name);
@@ -151,6 +157,7 @@ private:
     std::string ownError_;
     std::chrono::steady_clock::time_point rowChangesResumeAt_{};
     std::string journalFallback_;
+    bool readOnly_ = false;  // opened for reading: no log switch, no checkpoints
     std::unique_ptr<WalCheckpointer> checkpointer_;  // while the log is in use
     static constexpr size_t kCachedStatements = 32;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;

@@ -1,12 +1,16 @@
 // `korvel export` and `korvel check` as programs, on a history stored beforehand.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/RecordExport.h"
@@ -151,6 +155,67 @@ TEST_F(ExportCheckCli, CheckPrintsEachListRowWithItsStateAndFirstTime) {
     EXPECT_NE(r.err.find("missing.txt"), std::string::npos);
     EXPECT_EQ(run("check", {path("list.txt").string()}).exitCode, 2);
     EXPECT_EQ(run("check", {"--day", "20260301"}).exitCode, 2);
+}
+
+// The file's bytes and those of its log (empty or missing: nothing logged).
+std::map<std::string, std::string> databaseBytes(const std::filesystem::path& db) {
+    std::map<std::string, std::string> out{{"file", slurp(db)}};
+    if (const std::string log = slurp(db.string() + "-wal"); !log.empty()) out["log"] = log;
+    return out;
+}
+
+// A command reads the history while a receiver may be writing it, or a file
+// another program left: neither the file nor its log may change.
+TEST_F(ExportCheckCli, CommandsLeaveTheHistoryAsTheyFoundIt) {
+    const auto db = store::HistoryStore::databasePath(storage.path());
+    std::ofstream(path("list.txt"), std::ios::binary) << "000123\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"history", {"--day", "20260301"}},
+        {"export", {"--all", "--out", path("all.csv").string()}},
+        {"check", {path("list.txt").string(), "--day", "20260301"}},
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool writerStaysOpen;
+    };
+    sqlite3* writer = nullptr;
+    auto writerRuns = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_open(db.c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    const Case cases[] = {
+        {"a receiver's file with commits still in its log",
+         [&] {
+             writerRuns(
+                 "pragma wal_autocheckpoint=0; insert into tiaoma(Date,time,user,tiaoma,beizhu) "
+                 "values('20260301','08:40:00','dev','in the log','')");
+         },
+         true},
+        {"a file another program left: its journal, no indexes, no settings table",
+         [&] {
+             std::filesystem::remove(db);
+             writerRuns(
+                 "create table tiaoma(id integer primary key,Date text,time text,user text,"
+                 "tiaoma text,beizhu text); insert into tiaoma(Date,time,user,tiaoma,beizhu) "
+                 "values('20260301','08:00:01','dev','000123','')");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        if (!c.writerStaysOpen) sqlite3_close(std::exchange(writer, nullptr));
+        const auto before = databaseBytes(db);
+        for (const auto& [command, args] : commands) {
+            SCOPED_TRACE(command);
+            const Finished r = run(command, args);
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(databaseBytes(db) == before);  // bytes too many to print
+        }
+        EXPECT_NE(slurp(path("all.csv")).find("000123"), std::string::npos);
+        sqlite3_close(std::exchange(writer, nullptr));
+    }
 }
 
 }  // namespace

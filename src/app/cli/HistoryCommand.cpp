@@ -1,6 +1,5 @@
 #include "app/cli/HistoryCommand.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -8,6 +7,7 @@
 #include "receiver/HistoryQuery.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsState.h"
+#include "store/HistoryReader.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 #include "text/Gbk.h"
@@ -90,16 +90,10 @@ int runHistoryCommand(const std::vector<std::string>& args, const Options& optio
     const std::filesystem::path storage = platform::storageFolder(options.storage);
     const settings::SettingsState state = storedSettings(storage);
 
+    // A missing database is not created: the query then cannot run ("空").
     store::SqliteDatabase db;
     store::HistoryStore history(db);
-    const std::filesystem::path file = store::HistoryStore::databasePath(storage);
-    std::error_code ec;
-    // A missing database is not created: the query then cannot run ("空").
-    if (std::filesystem::is_regular_file(file, ec) &&
-        db.open(store::sqliteFileName(file), {}, false)) {
-        db.setBusyTimeout(std::chrono::seconds(5));  // a running receiver may be checkpointing
-        db.exec("PRAGMA mmap_size = 268435456");     // a search reads the whole table
-    }
+    store::openHistoryReader(db, store::HistoryStore::databasePath(storage));
 
     receiver::LineForm form;
     form.showSource = a.names.value_or(state.showSourceDevice);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/folders/StorageFolder.h"
+#include "store/HistoryReader.h"
 #include "text/Gbk.h"
 
 namespace korvel::app {
@@ -26,7 +27,7 @@ bool openStoredHistory(const Options& options, StoredHistory& history, std::stri
         error = "no history database at " + shown(file);
         return false;
     }
-    if (!history.store.openOrCreate(folder)) {
+    if (!store::openHistoryReader(history.db, file)) {
         error = "cannot open " + shown(file) + ": " + text::gbkToUtf8(history.db.lastError());
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The history database of a storage folder, opened for a command. A command
-// reads what the receiver stored; it never creates an empty history.
+// reads what the receiver stored, maybe while the receiver runs: it never
+// creates an empty history nor changes the file (see store/HistoryReader.h).
 #include <string>
 
 #include "app/cli/Options.h"

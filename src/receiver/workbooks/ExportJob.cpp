@@ -1,8 +1,8 @@
 #include "receiver/workbooks/ExportJob.h"
 
 #include <atomic>
-#include <chrono>
 
+#include "store/HistoryReader.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 #include "text/Gbk.h"
@@ -26,12 +26,11 @@ exporting::ExportResult runExport(const std::filesystem::path& storage,
     store::SqliteDatabase db;
     store::HistoryStore history(db);
     const std::filesystem::path file = store::HistoryStore::databasePath(storage);
-    if (!db.open(store::sqliteFileName(file), {}, false)) {
+    if (!store::openHistoryReader(db, file)) {
         exporting::ExportResult result;
         result.error = "cannot open " + file.string() + ": " + text::gbkToUtf8(db.lastError());
         return result;
     }
-    db.setBusyTimeout(std::chrono::milliseconds(5000));  // a phone's add holds it briefly
     return exporting::exportRecords(history, request, progress);
 }
 
