@@ -58,13 +58,18 @@ help=$("$WINE" "$INSTDIR/korvel.exe" --help 2>&1)
 case "$help" in *--headless*) ok "installed korvel.exe --help" ;; *) fail "installed korvel.exe --help: $help" ;; esac
 
 # A short headless run on a free loopback port, with the default storage
-# folder: it makes the user's data, which must outlive what follows.
+# folder: it makes the user's data, which must outlive what follows. One
+# receiver per storage folder: no other korvel.exe of this prefix (one the
+# installer started, or one an earlier step left behind) may hold it.
+"$WINE" taskkill /F /IM korvel.exe >/dev/null 2>&1 || true
+sleep 1
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$WINE" "$INSTDIR/korvel.exe" --headless --port "$PORT" --service-url http://127.0.0.1:9 \
     >"$WORK/out" 2>"$WORK/err" &
 PID=$!
 i=0
-until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null; do
+listening=0
+until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null && listening=1; do
     i=$((i + 1))
     if [ $i -gt 600 ] || ! kill -0 "$PID" 2>/dev/null; then
         cat "$WORK/err" >&2
@@ -73,7 +78,7 @@ until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null; do
     fi
     sleep 0.1
 done
-[ $i -le 600 ] && ok "installed korvel.exe --headless listens"
+[ $listening = 1 ] && ok "installed korvel.exe --headless listens"
 [ -f "$DOCS/data/content.db" ] || fail "no history in $DOCS after a start"
 echo keep >"$DOCS/mine.txt"
 
