@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <system_error>
 
 #include "check/IsolatedRead.h"
+#include "check/ListLimits.h"
 
 namespace korvel::check {
 
@@ -18,17 +20,24 @@ ListKind listKindOf(const std::filesystem::path& file) {
 }
 
 BarcodeList readBarcodeList(const std::filesystem::path& file) {
-    switch (listKindOf(file)) {
-        case ListKind::Xls:
-            return readIsolated([&file] { return readXlsList(file); }, file.string());
-        case ListKind::Xlsx:
-            return readXlsxList(file);
-        case ListKind::Other:
-            break;
-    }
     BarcodeList list;
-    list.error = file.string() + " is not an .xls or .xlsx workbook";
-    return list;
+    const ListKind kind = listKindOf(file);
+    if (kind == ListKind::Other) {
+        list.error = file.string() + " is not an .xls or .xlsx workbook";
+        return list;
+    }
+    // A FIFO or a device under a workbook's name would never end a read.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    if (type != std::filesystem::file_type::regular) {
+        list.error = type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none
+                         ? "cannot read " + file.string() + ": " + ec.message()
+                         : notAFile();
+        return list;
+    }
+    if (kind == ListKind::Xls)
+        return readIsolated([&file] { return readXlsList(file); }, file.string());
+    return readIsolated([&file] { return readXlsxList(file); }, file.string());
 }
 
 std::string joinForPaste(const std::vector<std::string>& barcodes) {

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "check/BarcodeList.h"
 #include "check/IsolatedRead.h"
+#include "check/ListLimits.h"
 
 namespace korvel::check {
 namespace {
@@ -41,10 +43,22 @@ TEST(IsolatedRead, TheChildsResultOrItsEndBecomesTheAnswer) {
              std::this_thread::sleep_for(60s);
              return {};
          },
-         false, "did not finish"},
+         false, tookTooLong().c_str()},
+        {"a reader that grows past its memory is refused",
+         []() -> BarcodeList {
+             std::vector<std::string> grown;
+             for (;;) grown.emplace_back(size_t{1} << 20, 'x');
+         },
+         false, outOfMemory().c_str()},
+        {"so is one that asks for it at once",
+         []() -> BarcodeList {
+             std::string huge(size_t{1} << 30, 'x');
+             return {true, {huge.substr(0, 1)}, ""};
+         },
+         false, outOfMemory().c_str()},
     };
     for (const Case& c : cases) {
-        const BarcodeList got = readIsolated(c.read, "list.xls", 2s);
+        const BarcodeList got = readIsolated(c.read, "list.xls", {2s, size_t{64} << 20});
         EXPECT_EQ(got.ok, c.ok) << c.name;
         EXPECT_NE(got.error.find(c.errorPart), std::string::npos) << c.name << ": " << got.error;
         if (c.ok) {
