@@ -30,7 +30,8 @@ BarcodeList readBarcodeList(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
     if (type != std::filesystem::file_type::regular) {
-        list.error = type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none
+        list.error = type == std::filesystem::file_type::not_found ||
+                             type == std::filesystem::file_type::none
                          ? "cannot read " + file.string() + ": " + ec.message()
                          : notAFile();
         return list;

@@ -41,8 +41,15 @@ std::string writeText(const CheckGrid& grid, const std::filesystem::path& file) 
 
 }  // namespace
 
-ResultsExport exportCheckResults(const CheckGrid& grid, const std::filesystem::path& file) {
+ResultsExport exportCheckResults(const CheckGrid& grid, const std::filesystem::path& file,
+                                 exporting::ExportFormat format) {
     ResultsExport result;
+    if (format == exporting::ExportFormat::Text) {
+        result.error = writeText(grid, file);
+        result.ok = result.error.empty();
+        if (result.ok) result.written = file;
+        return result;
+    }
     std::string error = writeWorkbook(grid, file);
     if (error.empty()) {
         result.ok = true;

@@ -2,8 +2,7 @@
 
 namespace korvel::check {
 
-BarcodeList readIsolated(const std::function<BarcodeList()>& read, const std::string&,
-                         ReadLimits) {
+BarcodeList readIsolated(const std::function<BarcodeList()>& read, const std::string&, ReadLimits) {
     return runReader(read);
 }
 

@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "check/BarcodeList.h"
@@ -295,7 +295,7 @@ private:
     XML_Parser parser_;
     std::unordered_map<uint32_t, std::string>& wanted_;
     uint32_t last_;
-    uint32_t index_ = 0;  // of the next <si>
+    uint32_t index_ = 0;           // of the next <si>
     std::string* item_ = nullptr;  // the text of a wanted item being read
     int phonetic_ = 0;
     bool stopped_ = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "export/ExportTexts.h"
 #include "export/ExportFailure.h"
+#include "export/ExportTexts.h"
 #include "export/ReplacedFile.h"
 #include "export/TextFileWriter.h"
 #include "export/WorkbookWriter.h"
@@ -124,6 +124,13 @@ std::optional<ExportFormat> formatOfName(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
+ExportTarget exportTarget(const std::filesystem::path& chosen, ExportFormat chosenType) {
+    if (const std::optional<ExportFormat> typed = formatOfName(chosen)) return {chosen, *typed};
+    std::filesystem::path file = chosen;
+    file += chosenType == ExportFormat::Text ? ".csv" : ".xlsx";
+    return {file, chosenType};
+}
+
 std::string defaultExportName(const std::optional<std::string>& day) {
     return day ? *day : texts::allRecordsName();
 }
@@ -152,7 +159,8 @@ ExportResult exportRecords(store::HistoryStore& store, const ExportRequest& requ
     }
     result.workbookError = error;
     const std::filesystem::path fallback = textFallbackPath(request.file);
-    error = writeReplacing(store, request.day, fallback, ExportFormat::Text, progress, historyFailed);
+    error =
+        writeReplacing(store, request.day, fallback, ExportFormat::Text, progress, historyFailed);
     if (!error.empty()) {
         result.error = error;
         return result;

@@ -47,8 +47,8 @@ bool WorkbookWriter::check(int status, int systemError) {
     if (status == LXW_NO_ERROR) return true;
     // The system's reason where a file operation failed (a full disk), else the library's.
     if (error_.empty())
-        error_ = systemError ? std::strerror(systemError)
-                             : lxw_strerror(static_cast<lxw_error>(status));
+        error_ =
+            systemError ? std::strerror(systemError) : lxw_strerror(static_cast<lxw_error>(status));
     return false;
 }
 

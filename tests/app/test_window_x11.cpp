@@ -95,17 +95,27 @@ protected:
         return box->cursorForPosition(QPoint(4, 4)).block().text();
     }
     // The window as the X server shows it, once the window has settled.
+    // The window's area of the screen, as the X server shows it.
     QImage onScreen() {
-        QTest::qWait(300);
+        QTest::qWait(300);  // the window manager applies the size, then we repaint
         QCoreApplication::processEvents();
-        return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        const QPoint at = window->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+            .toImage();
     }
-    // Whether the columns [from, to) of the picture are, row by row, the
-    // colour of column `plain` beside them (nothing drawn there).
-    static bool columnsArePlain(const QImage& shot, int from, int to, int plain, int height) {
-        for (int y = 0; y < height; ++y)
+    // Whether the columns [from, to) of the picture show nothing of their own
+    // over the form's height: the window's bare background, or what the row
+    // shows at the window's left edge too (the line under the menu bar runs
+    // across the whole window).
+    bool columnsArePlain(const QImage& shot, int from, int to, int height) {
+        if (const char* keep = std::getenv("KORVEL_KEEP_SHOT"); keep && !QFile::exists(keep))
+            shot.save(QString::fromUtf8(keep));
+        const QRgb plain = window->palette().color(QPalette::Window).rgb();
+        const int top = window->centralWidget()->y();
+        for (int y = top; y < top + height; ++y)
             for (int x = from; x < to; ++x)
-                if (shot.pixel(x, y) != shot.pixel(plain, y)) return false;
+                if (shot.pixel(x, y) != plain && shot.pixel(x, y) != shot.pixel(2, y)) return false;
         return true;
     }
 };
@@ -147,8 +157,8 @@ TEST_F(WindowOnX11, ListsThatAskTooMuchAreRefusedWithTheirReason) {
         emit tool().panel().grid()->filesDropped({utf8(c.file.string())});
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_TRUE(dialogs.boxes[0].text.startsWith(utf8("打开文件失败")));
-        EXPECT_TRUE(dialogs.boxes[0].text.endsWith(
-            utf8("http://service.test/pc/wps\r\n\r\n" + c.reason)))
+        EXPECT_TRUE(
+            dialogs.boxes[0].text.endsWith(utf8("http://service.test/pc/wps\r\n\r\n" + c.reason)))
             << dialogs.boxes[0].text.toStdString();
         EXPECT_EQ(tool().panel().grid()->rowCount(), 4);  // the designed grid, untouched
     }
@@ -181,11 +191,12 @@ TEST_F(WindowOnX11, TheHistoryBoxShowsTheNoticeAndWhatWasJustAdded) {
 // A panel the window is too narrow for is not shown at all: no strip of its
 // frame or caption at the window's right edge.
 TEST_F(WindowOnX11, APanelOutsideTheNarrowedWindowLeavesNoStripAtItsEdge) {
+    // Started with the record panel off: 238 wide, the panel starts at 233.
+    writeConfig("设置", "显示右侧记录框", "假");
     start();
-    trigger("显示右侧记录框");  // off: 238 wide, the record panel starts at 233
     ASSERT_TRUE(waitUntil([&] { return window->width() == 238; }));
     QImage shot = onScreen();
-    EXPECT_TRUE(columnsArePlain(shot, 233, 238, 226, 376)) << "the record panel peeks out";
+    EXPECT_TRUE(columnsArePlain(shot, 233, 238, 376)) << "the record panel peeks out";
     trigger("显示右侧记录框");
     ASSERT_TRUE(waitUntil([&] { return window->width() == 760; }));
     EXPECT_TRUE(window->recordPanel()->isVisible());
@@ -196,7 +207,7 @@ TEST_F(WindowOnX11, APanelOutsideTheNarrowedWindowLeavesNoStripAtItsEdge) {
     ASSERT_TRUE(waitUntil([&] { return window->width() == 760; }));
     EXPECT_TRUE(tool().isOpen());
     shot = onScreen();
-    EXPECT_TRUE(columnsArePlain(shot, 755, 760, 750, 376)) << "the check panel peeks out";
+    EXPECT_TRUE(columnsArePlain(shot, 755, 760, 376)) << "the check panel peeks out";
     // Widened again by the tool, the panel is back.
     trigger("检测所给条码是否扫描");
     trigger("检测所给条码是否扫描");

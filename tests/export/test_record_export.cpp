@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +213,28 @@ TEST(RecordExportNames, FormatsDefaultNamesAndTheFallbackName) {
     EXPECT_EQ(defaultExportName(std::nullopt), gbk("PC端所有记录"));
     EXPECT_EQ(textFallbackPath("/d/abc.xls"), std::filesystem::path("/d/abc.xls.csv"));
     EXPECT_EQ(textFallbackPath("/d/abc.xlsx"), std::filesystem::path("/d/abc.xlsx.csv"));
+}
+
+TEST(ExportTarget, ATypedExtensionDecidesAndAnyOtherGetsTheChosenTypes) {
+    using W = ExportFormat;
+    const struct {
+        const char* chosen;
+        ExportFormat type;
+        const char* file;
+        ExportFormat format;
+    } cases[] = {
+        {"/d/a.xlsx", W::Text, "/d/a.xlsx", W::Workbook},
+        {"/d/a.CSV", W::Workbook, "/d/a.CSV", W::Text},
+        {"/d/a.xls", W::Workbook, "/d/a.xls.xlsx", W::Workbook},
+        {"/d/a.xls", W::Text, "/d/a.xls.csv", W::Text},
+        {"/d/a", W::Workbook, "/d/a.xlsx", W::Workbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const ExportTarget t = exportTarget(c.chosen, c.type);
+        EXPECT_EQ(t.file, std::filesystem::path(c.file));
+        EXPECT_EQ(t.format, c.format);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "app/gui/MainWindow.h"
 
 #include <QAction>
-#include <QResizeEvent>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QFrame>
@@ -15,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
