@@ -80,7 +80,7 @@ protected:
         startAndWait();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void trigger(const char* item) { window->menuItem(utf8(item))->trigger(); }
+    void trigger(const char* item) { test::menuAction(*window, utf8(item))->trigger(); }
     app::CheckTool& tool() { return shell->checkTool(); }
     QStringList gridColumn(int column) {
         QStringList values;

@@ -12,14 +12,13 @@
 
 #include "app/gui/CheckPanel.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/ExportProgressWindow.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtText.h"
-#include "app/gui/ExportProgressWindow.h"
 #include "app/gui/StatusStrip.h"
 #include "app/gui/WorkerRun.h"
 #include "check/CheckTexts.h"
 #include "export/ExportTexts.h"
-#include "export/RecordExport.h"
 #include "receiver/Receiver.h"
 #include "receiver/workbooks/CheckTool.h"
 
@@ -146,9 +145,8 @@ void CheckTool::exportResults() {
         hooks_.exportFolder(), fromGbk(check::defaultResultsName(calendarDay())),
         {fromGbk(exporting::texts::workbookFilter()), fromGbk(exporting::texts::textFilter())});
     if (!choice) return;
-    const exporting::ExportTarget target = exporting::exportTarget(
-        choice->file.toStdString(),
-        choice->filter == 1 ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook);
+    const auto target =
+        receiver::CheckTool::resultsTarget(choice->file.toStdString(), choice->filter == 1);
     // The rows as they are now, written on a worker while phones are served;
     // stored records may mark the grid meanwhile.
     check::CheckGrid rows;
@@ -156,7 +154,7 @@ void CheckTool::exportResults() {
     ExportProgressWindow progress(&window_);
     progress.show();
     const check::ResultsExport result = runOnWorker<check::ResultsExport>(
-        [&rows, &target] { return check::exportCheckResults(rows, target.file, target.format); });
+        [&rows, &target] { return receiver::CheckTool::writeResults(rows, target); });
     progress.hide();
     if (result.fellBack) hooks_.spreadsheetNoticeOnce();
     if (!result.ok) {

@@ -78,6 +78,17 @@ check::ResultsExport CheckTool::exportResults(const std::string& day,
     return check::exportCheckResults(grid_, file, format);
 }
 
+exporting::ExportTarget CheckTool::resultsTarget(const std::filesystem::path& chosen,
+                                                 bool textChosen) {
+    return exporting::exportTarget(
+        chosen, textChosen ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook);
+}
+
+check::ResultsExport CheckTool::writeResults(const check::CheckGrid& rows,
+                                             const exporting::ExportTarget& target) {
+    return check::exportCheckResults(rows, target.file, target.format);
+}
+
 CheckTool::Drop CheckTool::importFiles(const std::vector<std::filesystem::path>& files,
                                        const std::string& day) {
     const auto file = check::acceptedDrop(files);

@@ -46,6 +46,14 @@ public:
         const std::string& day, const std::filesystem::path& file,
         exporting::ExportFormat format = exporting::ExportFormat::Workbook);
 
+    // The results export's file and format from a save dialog's answer (a
+    // typed ".xlsx"/".csv" decides; see exporting::exportTarget), and the
+    // writing of rows copied on this thread: safe on a worker thread.
+    static exporting::ExportTarget resultsTarget(const std::filesystem::path& chosen,
+                                                 bool textChosen);
+    static check::ResultsExport writeResults(const check::CheckGrid& rows,
+                                             const exporting::ExportTarget& target);
+
     enum class Drop { Pasted, NotAWorkbook, Unreadable };
     // Files dropped on the grid: the first workbook's list is pasted; the
     // user's clipboard is not touched.
