@@ -34,15 +34,17 @@ int WalCheckpointer::committed(void* self, sqlite3* writer, const char* schema, 
 }
 
 WalCheckpointer::Turn WalCheckpointer::whoCheckpoints(int frames) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (frames < kCheckpointFrames) {
-        passesLeft_ = kThreadPasses;  // the log started over
-        return Turn::Nobody;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (frames < kCheckpointFrames) return Turn::Nobody;
     if (failed_ || stopping_) return Turn::Writer;
+    if (frames >= kWriterFrames) {
+        // Only one checkpoint runs at a time: a pass under way would make
+        // ours give up at once. A pass asked for but not begun is not needed.
+        passEnded_.wait(lock, [this] { return !busy_; });
+        due_ = false;
+        return Turn::Writer;
+    }
     if (due_ || busy_) return Turn::Nobody;  // a pass will copy this commit's frames
-    if (passesLeft_ == 0) return Turn::Writer;
-    --passesLeft_;
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     due_ = true;
     wake_.notify_one();
@@ -76,6 +78,7 @@ void WalCheckpointer::run() {
         lock.lock();
         busy_ = false;
         ++done_;
+        passEnded_.notify_all();
     }
     lock.unlock();
     sqlite3_close(connection);

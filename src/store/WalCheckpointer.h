@@ -8,10 +8,11 @@
 // A checkpoint beside a running writer copies what was committed when it
 // began, and the log only starts over at a commit that finds everything in
 // it copied. Under a stream of commits that never pauses, the thread's
-// passes never catch up and the log would keep growing; after
-// kThreadPasses passes that left it as long as ever, the writer therefore
-// copies the rest itself, as it would by default, and the log starts over
-// at its next commit.
+// passes may never catch up (or never get the processor), and the log would
+// keep growing; once it holds kWriterFrames frames the writer therefore
+// waits for a pass under way, copies the rest itself, as it would by
+// default, and the log starts over at its next commit. The log's length is
+// thus bounded by kWriterFrames and one commit, whatever the thread did.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -25,7 +26,8 @@ class WalCheckpointer {
 public:
     // SQLite's own automatic threshold, in log frames (pages).
     static constexpr int kCheckpointFrames = 1000;
-    static constexpr int kThreadPasses = 3;
+    // Where the writer copies the log itself.
+    static constexpr int kWriterFrames = 4 * kCheckpointFrames;
 
     // `utf8Path` names the database file; nothing opens before the first
     // checkpoint is due.
@@ -60,7 +62,7 @@ private:
     bool due_ = false;
     bool busy_ = false;  // a pass is under way
     bool stopping_ = false;
-    int passesLeft_ = kThreadPasses;  // before the writer steps in
+    std::condition_variable passEnded_;
     int done_ = 0;
 };
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "check/BarcodeList.h"
 #include "check/IsolatedRead.h"
+#include "check/ListLimits.h"
 
 namespace korvel::check {
 namespace {
@@ -31,11 +34,24 @@ BarcodeList hang(const std::filesystem::path&) {
     std::this_thread::sleep_for(60s);
     return {};
 }
+// Grows by a mebibyte at a time; stops at 2 GiB so a system that does not
+// hold the child to its memory fails the case instead of filling the machine.
+BarcodeList grow(const std::filesystem::path&) {
+    std::vector<std::string> grown;
+    while (grown.size() < 2048) grown.emplace_back(size_t{1} << 20, 'x');
+    return {true, {"grew unchecked"}, ""};
+}
+BarcodeList askAtOnce(const std::filesystem::path&) {
+    std::string huge(size_t{1} << 30, 'x');
+    return {true, {huge.substr(0, 1)}, ""};
+}
 const bool registered = [] {
     addListReader("test-whole", wholeList);
     addListReader("test-error", errorList);
     addListReader("test-crash", crash);
     addListReader("test-hang", hang);
+    addListReader("test-grow", grow);
+    addListReader("test-ask-at-once", askAtOnce);
     return true;
 }();
 
@@ -50,13 +66,15 @@ TEST(IsolatedRead, TheChildsResultOrItsEndBecomesTheAnswer) {
         {"test-whole", true, ""},
         {"test-error", false, "broken file"},
         {"test-crash", false, "the reader stopped"},
-        {"test-hang", false, "did not finish"},
+        {"test-hang", false, tookTooLong().c_str()},
         {"no-such-reader", false, "no reader named no-such-reader"},
+        {"test-grow", false, outOfMemory().c_str()},
+        {"test-ask-at-once", false, outOfMemory().c_str()},
     };
     const std::filesystem::path file = "list.xls";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reader);
-        const BarcodeList got = readIsolated(c.reader, file, 2s);
+        const BarcodeList got = readIsolated(c.reader, file, {2s, uint64_t{64} << 20});
         EXPECT_EQ(got.ok, c.ok);
         EXPECT_NE(got.error.find(c.errorPart), std::string::npos) << got.error;
         if (c.ok) {

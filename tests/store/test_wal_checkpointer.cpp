@@ -17,6 +17,9 @@ namespace korvel::store::testing {
 namespace {
 
 constexpr int kCommits = 12000;
+// A commit of one row of about a page writes its leaf and, at most, the
+// interior pages above it and the table's root.
+constexpr int kFramesPerCommit = 4;
 
 sqlite3* openWriter(const std::string& path) {
     sqlite3* db = nullptr;
@@ -62,8 +65,10 @@ TEST(WalCheckpointer, AStreamOfCommitsKeepsTheLogShortAndLosesNothing) {
         }
         sqlite3_finalize(insert);
         // Without checkpoints that let the log start over it would hold every
-        // commit's frames.
-        EXPECT_LT(longestLogFrames(path), kCommits / 2);
+        // commit's frames. The writer copies the log at kWriterFrames however
+        // the thread was scheduled, so at most one more commit (a row's page
+        // and the pages of the tree above it) lies beyond that.
+        EXPECT_LE(longestLogFrames(path), WalCheckpointer::kWriterFrames + kFramesPerCommit);
         if (c.threadCanOpen)
             EXPECT_GT(checkpointer->checkpointsDone(), 0);
         else

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "export/ExportFailure.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
 #include "text/Gbk.h"
@@ -28,7 +29,7 @@ exporting::ExportResult runExport(const std::filesystem::path& storage,
     const std::filesystem::path file = store::HistoryStore::databasePath(storage);
     if (!db.open(store::sqliteFileName(file), {}, false)) {
         exporting::ExportResult result;
-        result.error = "cannot open " + file.string() + ": " + text::gbkToUtf8(db.lastError());
+        result.error = exporting::cannotReadHistory(text::gbkToUtf8(db.lastError()));
         return result;
     }
     db.setBusyTimeout(std::chrono::milliseconds(5000));  // a phone's add holds it briefly
