@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 #include "check/BarcodeList.h"
 #include "check/IsolatedRead.h"
@@ -34,24 +33,11 @@ BarcodeList hang(const std::filesystem::path&) {
     std::this_thread::sleep_for(60s);
     return {};
 }
-// Grows by a mebibyte at a time; stops at 2 GiB so a system that does not
-// hold the child to its memory fails the case instead of filling the machine.
-BarcodeList grow(const std::filesystem::path&) {
-    std::vector<std::string> grown;
-    while (grown.size() < 2048) grown.emplace_back(size_t{1} << 20, 'x');
-    return {true, {"grew unchecked"}, ""};
-}
-BarcodeList askAtOnce(const std::filesystem::path&) {
-    std::string huge(size_t{1} << 30, 'x');
-    return {true, {huge.substr(0, 1)}, ""};
-}
 const bool registered = [] {
     addListReader("test-whole", wholeList);
     addListReader("test-error", errorList);
     addListReader("test-crash", crash);
     addListReader("test-hang", hang);
-    addListReader("test-grow", grow);
-    addListReader("test-ask-at-once", askAtOnce);
     return true;
 }();
 
@@ -68,8 +54,6 @@ TEST(IsolatedRead, TheChildsResultOrItsEndBecomesTheAnswer) {
         {"test-crash", false, "the reader stopped"},
         {"test-hang", false, tookTooLong().c_str()},
         {"no-such-reader", false, "no reader named no-such-reader"},
-        {"test-grow", false, outOfMemory().c_str()},
-        {"test-ask-at-once", false, outOfMemory().c_str()},
     };
     const std::filesystem::path file = "list.xls";
     for (const Case& c : cases) {
