@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <system_error>
 
 #include "check/IsolatedRead.h"
+#include "check/ListLimits.h"
 #include "export/Utf8Path.h"
 
 namespace korvel::check {
@@ -19,17 +21,23 @@ ListKind listKindOf(const std::filesystem::path& file) {
 }
 
 BarcodeList readBarcodeList(const std::filesystem::path& file) {
-    switch (listKindOf(file)) {
-        case ListKind::Xls:
-            return readIsolated("xls", file);
-        case ListKind::Xlsx:
-            return readIsolated("xlsx", file);
-        case ListKind::Other:
-            break;
-    }
     BarcodeList list;
-    list.error = exporting::utf8Of(file) + " is not an .xls or .xlsx workbook";
-    return list;
+    const ListKind kind = listKindOf(file);
+    if (kind == ListKind::Other) {
+        list.error = exporting::utf8Of(file) + " is not an .xls or .xlsx workbook";
+        return list;
+    }
+    // A FIFO or a device under a workbook's name would never end a read.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    if (type != std::filesystem::file_type::regular) {
+        list.error = type == std::filesystem::file_type::not_found ||
+                             type == std::filesystem::file_type::none
+                         ? "cannot read " + exporting::utf8Of(file) + ": " + ec.message()
+                         : notAFile();
+        return list;
+    }
+    return readIsolated(kind == ListKind::Xls ? "xls" : "xlsx", file);
 }
 
 std::string joinForPaste(const std::vector<std::string>& barcodes) {

@@ -1,5 +1,7 @@
 #include "check/CheckGrid.h"
 
+#include <utility>
+
 #include "check/CheckTexts.h"
 
 namespace korvel::check {
@@ -9,30 +11,37 @@ void initCheckGrid(CheckGrid& grid, ScannedSet& set, CheckTrace* trace) {
     for (CheckRow& row : grid.rows)
         for (std::string& cell : row) cell.clear();
     for (int c = 0; c < kCheckColumns; ++c) grid.rows[0][static_cast<size_t>(c)] = texts::header(c);
+    grid.firstRow.clear();
     set.clear();
     if (trace) trace->gridInitialised();
 }
 
+namespace {
+
+// The next piece of a pasted text and the rest after its separator: CR LF, LF
+// or CR, so that lists from Linux programs (LF) and old Macs (CR) split too.
+std::string_view nextPiece(std::string_view& text) {
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) return std::exchange(text, std::string_view());
+    const std::string_view piece = text.substr(0, at);
+    const size_t width = text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    text.remove_prefix(at + width);
+    return piece;
+}
+
+}  // namespace
+
 int pastedPieceCount(std::string_view text) {
-    if (text.empty()) return 0;
-    int pieces = 1;
-    for (size_t at = text.find("\r\n"); at != std::string_view::npos;
-         at = text.find("\r\n", at + 2)) {
-        ++pieces;
-        if (at + 2 == text.size()) --pieces;  // the empty piece after the last separator
-    }
+    int pieces = 0;
+    for (; !text.empty(); ++pieces) nextPiece(text);
     return pieces;
 }
 
 void pasteBarcodes(CheckGrid& grid, ScannedSet& set, CheckTrace* trace, std::string_view text) {
     grid.rows.assign(static_cast<size_t>(pastedPieceCount(text)) + 1, CheckRow{});
     initCheckGrid(grid, set, trace);
-    size_t row = 1;
-    while (!text.empty() && row < grid.rows.size()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (size_t row = 1; !text.empty() && row < grid.rows.size(); ++row) {
+        std::string_view line = nextPiece(text);
         size_t column = 1;
         while (!line.empty() && column < kCheckColumns) {
             const size_t cut = line.find_first_of("\t,");
@@ -40,8 +49,10 @@ void pasteBarcodes(CheckGrid& grid, ScannedSet& set, CheckTrace* trace, std::str
             line = cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
             if (!cell.empty()) grid.rows[row][column++] = cell;
         }
-        ++row;
     }
+    grid.firstRow.reserve(grid.rows.size());
+    for (size_t r = grid.rows.size() - 1; r >= 1; --r)
+        grid.firstRow.insert_or_assign(grid.rows[r][1], static_cast<int>(r));
 }
 
 void refreshCheck(CheckGrid& grid, const ScannedSet& set) {
@@ -59,13 +70,12 @@ void refreshCheck(CheckGrid& grid, const ScannedSet& set) {
 }
 
 std::optional<int> markScanned(CheckGrid& grid, std::string_view barcode, const std::string& time) {
-    for (size_t r = 1; r < grid.rows.size(); ++r) {
-        if (grid.rows[r][1] != barcode) continue;
-        grid.rows[r][2] = texts::scanned();
-        grid.rows[r][3] = time;
-        return static_cast<int>(r);
-    }
-    return std::nullopt;
+    const auto found = grid.firstRow.find(std::string(barcode));
+    if (found == grid.firstRow.end()) return std::nullopt;
+    CheckRow& row = grid.rows[static_cast<size_t>(found->second)];
+    row[2] = texts::scanned();
+    row[3] = time;
+    return found->second;
 }
 
 std::vector<std::array<std::string, 3>> checkResultFields(const CheckGrid& grid) {

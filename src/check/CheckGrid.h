@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/CheckTrace.h"
@@ -23,22 +24,25 @@ using CheckRow = std::array<std::string, kCheckColumns>;
 struct CheckGrid {
     std::vector<CheckRow> rows = std::vector<CheckRow>(kDesignedRows);  // rows[0]: header
     int rowCount() const { return static_cast<int>(rows.size()); }
+    // Barcode -> its first data row, as the last paste left the rows; a
+    // stored record finds its row here rather than by a scan of a long list.
+    std::unordered_map<std::string, int> firstRow;
 };
 
-// Empties every cell (the number of rows stays), writes the header, empties
-// the set and notes the initialisation in the trace (when given).
+// Empties every cell (the number of rows stays) and the index, writes the
+// header, empties the set and notes the initialisation in the trace (when given).
 void initCheckGrid(CheckGrid& grid, ScannedSet& set, CheckTrace* trace);
 
-// How many rows a pasted text fills: its pieces between "\r\n" separators,
-// empty ones included, an empty piece after the last separator dropped; an
-// empty text has none.
+// How many rows a pasted text fills: its pieces between separators (CR LF, LF
+// or CR), empty ones included, an empty piece after the last separator
+// dropped; an empty text has none.
 int pastedPieceCount(std::string_view text);
 
 // Puts a list into the grid as a paste does: as many data rows as the text has
-// pieces, the grid initialised, then each line (ended by "\n", a "\r" before it
-// dropped) into the next row from row 1, its cells (separated by tab or comma,
-// empty ones skipped) into the next columns from column 1; cells beyond the
-// last row or column are dropped. The caller refreshes afterwards.
+// pieces, the grid initialised, then each piece into the next row from row 1,
+// its cells (separated by tab or comma, empty ones skipped) into the next
+// columns from column 1; cells beyond the last column are dropped. The caller
+// refreshes afterwards.
 void pasteBarcodes(CheckGrid& grid, ScannedSet& set, CheckTrace* trace, std::string_view text);
 
 // Numbers every data row and marks it against the set: "已扫" with the first

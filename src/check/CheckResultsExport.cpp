@@ -1,6 +1,7 @@
 #include "check/CheckResultsExport.h"
 
 #include "check/CheckTexts.h"
+#include "export/ExportFailure.h"
 #include "export/RecordExport.h"
 #include "export/ReplacedFile.h"
 #include "export/TextFileWriter.h"
@@ -19,7 +20,7 @@ std::string writeWorkbook(const CheckGrid& grid, const std::filesystem::path& fi
         const CheckRow& row = grid.rows[r];
         if (!writer.addRow({row[0], row[1], row[2], row[3]})) break;
     }
-    if (!writer.close()) return writer.error();
+    if (!writer.close()) return exporting::cannotWriteFile(file, writer.error());
     return target.commit() ? std::string() : target.error();
 }
 
@@ -34,14 +35,21 @@ std::string writeText(const CheckGrid& grid, const std::filesystem::path& file) 
         barcode.assign("=\"").append(row[1]).append("\"");
         if (!writer.writeLine({row[0], barcode, row[2], row[3]})) break;
     }
-    if (!writer.close()) return writer.error();
+    if (!writer.close()) return exporting::cannotWriteFile(file, writer.error());
     return target.commit() ? std::string() : target.error();
 }
 
 }  // namespace
 
-ResultsExport exportCheckResults(const CheckGrid& grid, const std::filesystem::path& file) {
+ResultsExport exportCheckResults(const CheckGrid& grid, const std::filesystem::path& file,
+                                 exporting::ExportFormat format) {
     ResultsExport result;
+    if (format == exporting::ExportFormat::Text) {
+        result.error = writeText(grid, file);
+        result.ok = result.error.empty();
+        if (result.ok) result.written = file;
+        return result;
+    }
     std::string error = writeWorkbook(grid, file);
     if (error.empty()) {
         result.ok = true;

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
+#include "check/ListLimits.h"
 #include "export/Utf8Path.h"
 
 namespace korvel::check {
@@ -28,7 +30,7 @@ ListReader readerNamed(const std::string& name) {
 
 // Every piece of text travels as its length (4 bytes, little end first) and its bytes.
 void putText(std::string& out, std::string_view s) {
-    const uint32_t n = static_cast<uint32_t>(s.size());
+    const auto n = static_cast<uint32_t>(s.size());
     for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((n >> shift) & 0xFF);
     out += s;
 }
@@ -36,7 +38,7 @@ void putText(std::string& out, std::string_view s) {
 bool getText(std::string_view& in, std::string& s) {
     if (in.size() < 4) return false;
     uint32_t n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(in[i]);
+    for (int i = 0; i < 4; ++i) n |= uint32_t{static_cast<unsigned char>(in[i])} << (8 * i);
     in.remove_prefix(4);
     if (in.size() < n) return false;
     s.assign(in.substr(0, n));
@@ -44,17 +46,15 @@ bool getText(std::string_view& in, std::string& s) {
     return true;
 }
 
-// The answer: ok as '1' or '0', then the error and each barcode.
-std::string encodeAnswer(const BarcodeList& list) {
-    std::string out(1, list.ok ? '1' : '0');
-    putText(out, list.error);
-    for (const std::string& b : list.barcodes) putText(out, b);
-    return out;
-}
-
 BarcodeList failed(const std::string& what, const std::string& why) {
     BarcodeList list;
     list.error = "cannot read " + what + ": " + why;
+    return list;
+}
+
+BarcodeList refused(const std::string& why) {
+    BarcodeList list;
+    list.error = why;
     return list;
 }
 
@@ -75,7 +75,14 @@ std::string answerRequest(std::string_view request) {
         return encodeAnswer(failed("a list", "the request was damaged"));
     const ListReader read = readerNamed(name);
     if (!read) return encodeAnswer(failed(file, "no reader named " + name));
-    return encodeAnswer(read(exporting::pathOfUtf8(file)));
+    return encodeAnswer(runReader([&] { return read(exporting::pathOfUtf8(file)); }));
+}
+
+std::string encodeAnswer(const BarcodeList& list) {
+    std::string out(1, list.ok ? '1' : '0');
+    putText(out, list.error);
+    for (const std::string& b : list.barcodes) putText(out, b);
+    return out;
 }
 
 bool decodeAnswer(std::string_view in, BarcodeList& list) {
@@ -91,6 +98,14 @@ bool decodeAnswer(std::string_view in, BarcodeList& list) {
     return true;
 }
 
+BarcodeList runReader(const std::function<BarcodeList()>& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return refused(outOfMemory());
+    }
+}
+
 }  // namespace isolated
 
 void addListReader(const std::string& name, ListReader read) {
@@ -100,11 +115,12 @@ void addListReader(const std::string& name, ListReader read) {
 }
 
 BarcodeList readIsolated(const std::string& reader, const std::filesystem::path& file,
-                         std::chrono::milliseconds limit) {
+                         ReadLimits limits) {
     const std::string what = exporting::utf8Of(file);
-    const isolated::ChildRun run = isolated::runChild(isolated::encodeRequest(reader, file), limit);
+    const isolated::ChildRun run =
+        isolated::runChild(isolated::encodeRequest(reader, file), limits);
     if (!run.startError.empty()) return failed(what, run.startError);
-    if (run.timedOut) return failed(what, "the reader did not finish");
+    if (run.timedOut) return refused(tookTooLong());
     if (!run.abnormalEnd.empty()) return failed(what, "the reader stopped with " + run.abnormalEnd);
     BarcodeList list;
     if (!isolated::decodeAnswer(run.output, list)) return failed(what, "the reader failed");

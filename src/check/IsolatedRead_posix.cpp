@@ -1,12 +1,15 @@
-// The child is a fork of the caller: it answers the request and ends with
-// _exit, so no exit handler of the parent runs in it.
+// The child is a fork of the caller with its address space capped: it
+// answers the request and ends with _exit, so no exit handler of the parent
+// runs in it.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "check/IsolatedRead.h"
 
@@ -24,9 +27,26 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The address space the process has now (the forked copy of the program's).
+uint64_t addressSpaceNow() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;  // kB
+    }
+    return 0;
+}
+
+// In the child: what it may add to the program's address space.
+void capMemory(uint64_t bytes) {
+    const uint64_t now = addressSpaceNow();
+    if (now == 0) return;
+    const rlimit cap{now + bytes, now + bytes};
+    ::setrlimit(RLIMIT_AS, &cap);
+}
+
 }  // namespace
 
-ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
+ChildRun runChild(const std::string& request, ReadLimits limits) {
     ChildRun run;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -42,11 +62,12 @@ ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
     }
     if (pid == 0) {
         ::close(fds[0]);
+        capMemory(limits.memoryBytes);
         writeAll(fds[1], answerRequest(request));
         ::_exit(0);
     }
     ::close(fds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

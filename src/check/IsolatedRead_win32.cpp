@@ -65,7 +65,7 @@ std::string readAllFrom(HANDLE h) {
 
 }  // namespace
 
-ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
+ChildRun runChild(const std::string& request, ReadLimits limits) {
     ChildRun run;
     const std::wstring program = thisProgram();
     if (program.empty()) {
@@ -95,13 +95,13 @@ ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
         run.startError = lastError("CreateJobObjectW");
         return run;
     }
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY |
-                                              JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
-                                              JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-    limits.ProcessMemoryLimit = static_cast<SIZE_T>(kListReaderMemoryBytes);
-    if (!::SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits,
-                                   sizeof limits)) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION jobLimits{};
+    jobLimits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+                                                 JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
+                                                 JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    jobLimits.ProcessMemoryLimit = static_cast<SIZE_T>(limits.memoryBytes);
+    if (!::SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &jobLimits,
+                                   sizeof jobLimits)) {
         run.startError = lastError("SetInformationJobObject");
         return run;
     }
@@ -164,7 +164,7 @@ ChildRun runChild(const std::string& request, std::chrono::milliseconds limit) {
         requestOut.reset();
         run.output = readAllFrom(answerIn.h);
     });
-    const DWORD waitMs = static_cast<DWORD>(std::max<int64_t>(0, limit.count()));
+    const DWORD waitMs = static_cast<DWORD>(std::max<int64_t>(0, limits.time.count()));
     if (::WaitForSingleObject(child.h, waitMs) == WAIT_TIMEOUT) {
         run.timedOut = true;
         ::TerminateJobObject(job.h, 1);

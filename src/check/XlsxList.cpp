@@ -1,18 +1,27 @@
 // Column B of an .xlsx workbook's first worksheet, read straight from the zip
 // package (minizip) with a streaming XML reader (expat): the package's
 // relationships lead to the workbook, its first sheet and the shared strings.
+//
+// The work is bounded by what a list can hold, not by the bytes of the file:
+// column B from row 2 to kMaxListRows, each barcode at most kMaxBarcodeBytes.
+// The sheet is read first, its cells keeping the index of a shared string;
+// then only the shared strings those cells name are kept, and the shared
+// strings are read no further than the last one named.
 #include <expat.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "check/BarcodeList.h"
+#include "check/ListLimits.h"
 #include "check/ZipPackage.h"
 #include "export/Utf8Path.h"
 #include "text/Gbk.h"
@@ -20,10 +29,9 @@
 namespace korvel::check {
 namespace {
 
-// A part that unpacks to more than this is not a list anyone typed; it is
-// refused rather than read into memory.
-constexpr uint64_t kMaxPartBytes = uint64_t{512} << 20;
 constexpr size_t kChunk = 64 * 1024;
+// More relationships than any workbook has; the rest are ignored.
+constexpr size_t kMaxRelationships = 4096;
 
 std::string_view localName(const char* name) {
     std::string_view n(name);
@@ -71,14 +79,25 @@ public:
 
     bool feed(const char* data, size_t size, bool last) {
         if (XML_Parse(parser_, data, static_cast<int>(size), last) == XML_STATUS_OK) return true;
+        if (stopped_) return false;
         error_ = XML_ErrorString(XML_GetErrorCode(parser_));
         return false;
     }
+    // Ends the parse from inside a callback: with `why` as the part's error,
+    // or, with none, as a part read far enough.
+    void stop(std::string why = {}) {
+        if (stopped_) return;
+        stopped_ = true;
+        error_ = std::move(why);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+    bool stopped() const { return stopped_; }
     const std::string& error() const { return error_; }
 
 private:
     XML_Parser parser_;
     std::string error_;
+    bool stopped_ = false;
 };
 
 class Package {
@@ -92,12 +111,13 @@ public:
     bool isOpen() const { return zip_ != nullptr; }
     bool has(const std::string& part) { return unzLocateFile(zip_, part.c_str(), 2) == UNZ_OK; }
 
-    // Parses one part (part names ignore case); an error text, or empty.
-    std::string parse(const std::string& part, XmlReader& xml) {
+    // Parses one part (part names ignore case) with a reader that has
+    // feed(), error() and stopped(); an error text, or empty.
+    template <typename Reader>
+    std::string parse(const std::string& part, Reader& xml) {
         if (unzLocateFile(zip_, part.c_str(), 2) != UNZ_OK) return part + " is missing";
         if (unzOpenCurrentFile(zip_) != UNZ_OK) return part + " cannot be unpacked";
         std::string error;
-        uint64_t total = 0;
         char buf[kChunk];
         for (;;) {
             const int n = unzReadCurrentFile(zip_, buf, sizeof buf);
@@ -105,19 +125,17 @@ public:
                 error = part + " cannot be unpacked";
                 break;
             }
-            total += static_cast<uint64_t>(n);
-            if (total > kMaxPartBytes) {
-                error = part + " is too large";
-                break;
-            }
             if (!xml.feed(buf, static_cast<size_t>(n), n == 0)) {
-                error = part + ": " + xml.error();
+                // A stop with no reason read what was needed.
+                if (!xml.stopped() || !xml.error().empty()) error = xml.error();
+                if (!xml.stopped()) error = part + ": " + error;
                 break;
             }
             if (n == 0) break;
         }
-        // A damaged part shows here as a checksum error.
-        if (unzCloseCurrentFile(zip_) != UNZ_OK && error.empty()) error = part + " is damaged";
+        // A damaged part shows here as a checksum error (not when left unread).
+        if (unzCloseCurrentFile(zip_) != UNZ_OK && error.empty() && !xml.stopped())
+            error = part + " is damaged";
         return error;
     }
 
@@ -172,7 +190,8 @@ std::vector<Relationship> readRelationships(Package& zip, const std::string& par
         const char* id = attribute(attrs, "Id");
         const char* type = attribute(attrs, "Type");
         const char* target = attribute(attrs, "Target");
-        if (id && type && target) out.push_back({id, type, target});
+        if (id && type && target && out.size() < kMaxRelationships)
+            out.push_back({id, type, target});
     };
     if (!zip.parse(part, xml).empty()) out.clear();
     return out;
@@ -206,40 +225,98 @@ uint32_t columnOf(std::string_view ref) {
     return column;
 }
 
-// The text of each <si>: its <t> pieces joined, phonetic runs (<rPh>) left out.
-std::string readSharedStrings(Package& zip, const std::string& part,
-                              std::vector<std::string>& strings) {
-    XmlReader xml;
-    int phonetic = 0;
-    bool inItem = false, inText = false;
-    xml.onStart = [&](std::string_view name, const char**) {
-        if (name == "si") {
-            inItem = true;
-            strings.emplace_back();
-        } else if (name == "rPh") {
-            ++phonetic;
-        } else if (name == "t") {
-            inText = inItem && phonetic == 0;
+// Text gathered from a cell's pieces, refused beyond a barcode's length.
+bool appendBounded(std::string& to, std::string_view piece) {
+    if (to.size() + piece.size() > kMaxBarcodeBytes) return false;
+    to += piece;
+    return true;
+}
+
+// The shared strings the list's cells name (`wanted`: index -> text, filled
+// here): each <si>'s <t> pieces joined, phonetic runs (<rPh>) left out. Items
+// no cell names are only counted, and the part is read no further than the
+// last item named. A table can hold a hundred million items in a small file,
+// so this reader is lean: expat without namespaces and plain callbacks.
+class SharedStringsReader {
+public:
+    SharedStringsReader(std::unordered_map<uint32_t, std::string>& wanted, uint32_t last)
+        : parser_(XML_ParserCreate(nullptr)), wanted_(wanted), last_(last) {
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, &SharedStringsReader::start, &SharedStringsReader::end);
+    }
+    ~SharedStringsReader() { XML_ParserFree(parser_); }
+    SharedStringsReader(const SharedStringsReader&) = delete;
+    SharedStringsReader& operator=(const SharedStringsReader&) = delete;
+
+    bool feed(const char* data, size_t size, bool last) {
+        if (XML_Parse(parser_, data, static_cast<int>(size), last) == XML_STATUS_OK) return true;
+        if (!stopped_) error_ = XML_ErrorString(XML_GetErrorCode(parser_));
+        return false;
+    }
+    bool stopped() const { return stopped_; }
+    const std::string& error() const { return error_; }
+
+private:
+    // "si" or "x:si" alike.
+    static std::string_view local(const char* name) {
+        const char* colon = std::strrchr(name, ':');
+        return colon ? colon + 1 : name;
+    }
+    void stop(std::string why) {
+        stopped_ = true;
+        error_ = std::move(why);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+    static void start(void* self, const char* name, const char**) {
+        auto& r = *static_cast<SharedStringsReader*>(self);
+        const std::string_view n = local(name);
+        if (n == "si") {
+            if (r.index_ > r.last_) return r.stop({});
+            const auto found = r.wanted_.find(r.index_++);
+            r.item_ = found == r.wanted_.end() ? nullptr : &found->second;
+            r.phonetic_ = 0;
+        } else if (r.item_ && n == "rPh") {
+            ++r.phonetic_;
+        } else if (r.item_ && n == "t" && r.phonetic_ == 0) {
+            XML_SetCharacterDataHandler(r.parser_, &SharedStringsReader::text);
         }
-    };
-    xml.onEnd = [&](std::string_view name) {
-        if (name == "si") inItem = false;
-        if (name == "rPh") --phonetic;
-        if (name == "t") inText = false;
-    };
-    xml.onText = [&](std::string_view s) {
-        if (inText) strings.back() += s;
-    };
+    }
+    static void end(void* self, const char* name) {
+        auto& r = *static_cast<SharedStringsReader*>(self);
+        const std::string_view n = local(name);
+        if (n == "si") r.item_ = nullptr;
+        if (n == "rPh") --r.phonetic_;
+        if (n == "t") XML_SetCharacterDataHandler(r.parser_, nullptr);
+    }
+    static void text(void* self, const char* s, int len) {
+        auto& r = *static_cast<SharedStringsReader*>(self);
+        if (!appendBounded(*r.item_, std::string_view(s, static_cast<size_t>(len))))
+            r.stop(barcodeTooLong());
+    }
+
+    XML_Parser parser_;
+    std::unordered_map<uint32_t, std::string>& wanted_;
+    uint32_t last_;
+    uint32_t index_ = 0;           // of the next <si>
+    std::string* item_ = nullptr;  // the text of a wanted item being read
+    int phonetic_ = 0;
+    bool stopped_ = false;
+    std::string error_;
+};
+
+std::string readSharedStrings(Package& zip, const std::string& part,
+                              std::unordered_map<uint32_t, std::string>& wanted, uint32_t last) {
+    SharedStringsReader xml(wanted, last);
     return zip.parse(part, xml);
 }
 
 struct SheetCell {
     uint32_t row;
-    std::string value;  // UTF-8
+    std::string value;                 // UTF-8, when not a shared string
+    std::optional<uint32_t> shared{};  // the index of its shared string
 };
 
-std::string readColumnB(Package& zip, const std::string& part,
-                        const std::vector<std::string>& shared, std::vector<SheetCell>& cells) {
+std::string readColumnB(Package& zip, const std::string& part, std::vector<SheetCell>& cells) {
     XmlReader xml;
     uint32_t row = 0, column = 0;
     bool wanted = false, inValue = false, inInline = false, inText = false;
@@ -258,6 +335,7 @@ std::string readColumnB(Package& zip, const std::string& part,
             const char* t = attribute(attrs, "t");
             type = t ? t : "n";
             wanted = column == 2 && row >= 2;
+            if (wanted && row > kMaxListRows) return xml.stop(tooManyRows());
             value.clear();
             inlineText.clear();
         } else if (name == "v") {
@@ -281,25 +359,28 @@ std::string readColumnB(Package& zip, const std::string& part,
             inText = false;
         } else if (name == "c" && wanted) {
             wanted = false;
-            std::string text;
+            SheetCell cell{row, {}};
             if (type == "s") {
-                const std::optional<uint32_t> i = readNumber(value);
-                if (i && *i < shared.size()) text = shared[*i];
+                cell.shared = readNumber(value);
+                if (!cell.shared) return;
             } else if (type == "inlineStr") {
-                text = inlineText;
+                cell.value = std::move(inlineText);
             } else if (type == "b") {
-                text = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
+                cell.value = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
             } else if (type == "str" || type == "e" || type == "d") {
-                text = value;
+                cell.value = value;
             } else {
-                text = plainDecimal(std::string_view(value));
+                cell.value = plainDecimal(std::string_view(value));
             }
-            if (!text.empty()) cells.push_back({row, std::move(text)});
+            if (!cell.shared && cell.value.empty()) return;
+            // Rows may repeat; the list still holds no more than a sheet's rows.
+            if (cells.size() == kMaxListRows) return xml.stop(tooManyRows());
+            cells.push_back(std::move(cell));
         }
     };
     xml.onText = [&](std::string_view s) {
-        if (inValue) value += s;
-        if (inText) inlineText += s;
+        if ((inValue && !appendBounded(value, s)) || (inText && !appendBounded(inlineText, s)))
+            xml.stop(barcodeTooLong());
     };
     return zip.parse(part, xml);
 }
@@ -308,11 +389,15 @@ std::string readColumnB(Package& zip, const std::string& part,
 
 BarcodeList readXlsxList(const std::filesystem::path& file) {
     BarcodeList list;
-    const std::string unreadable =
-        "cannot read " + exporting::utf8Of(file) + " as an .xlsx workbook";
+    const std::string cannotRead =
+        "cannot read " + exporting::utf8Of(file) + " as an .xlsx workbook: ";
+    // A list beyond what a list can hold says only that.
+    const auto unreadable = [&cannotRead](const std::string& error) {
+        return isListRefusal(error) ? error : cannotRead + error;
+    };
     Package zip(file);
     if (!zip.isOpen()) {
-        list.error = unreadable + ": not a zip package";
+        list.error = unreadable("not a zip package");
         return list;
     }
     // Package -> workbook -> its first sheet and its shared strings. Files that
@@ -328,7 +413,7 @@ BarcodeList readXlsxList(const std::filesystem::path& file) {
         if (const char* id = attribute(attrs, "id", true)) firstSheetId = id;
     };
     if (std::string error = zip.parse(workbook, xml); !error.empty()) {
-        list.error = unreadable + ": " + error;
+        list.error = unreadable(error);
         return list;
     }
     std::string sheet, sharedStrings;
@@ -343,21 +428,33 @@ BarcodeList readXlsxList(const std::filesystem::path& file) {
         if (zip.has(usual)) sharedStrings = usual;
     }
 
-    std::vector<std::string> shared;
-    if (!sharedStrings.empty()) {
-        if (std::string error = readSharedStrings(zip, sharedStrings, shared); !error.empty()) {
-            list.error = unreadable + ": " + error;
+    std::vector<SheetCell> cells;
+    if (std::string error = readColumnB(zip, sheet, cells); !error.empty()) {
+        list.error = unreadable(error);
+        return list;
+    }
+    // Each named shared string kept once, however many cells name it.
+    std::unordered_map<uint32_t, std::string> shared;
+    uint32_t last = 0;
+    for (const SheetCell& c : cells) {
+        if (!c.shared) continue;
+        shared.try_emplace(*c.shared);
+        last = std::max(last, *c.shared);
+    }
+    if (!shared.empty() && !sharedStrings.empty()) {
+        if (std::string error = readSharedStrings(zip, sharedStrings, shared, last);
+            !error.empty()) {
+            list.error = unreadable(error);
             return list;
         }
     }
-    std::vector<SheetCell> cells;
-    if (std::string error = readColumnB(zip, sheet, shared, cells); !error.empty()) {
-        list.error = unreadable + ": " + error;
-        return list;
-    }
     std::stable_sort(cells.begin(), cells.end(),
                      [](const SheetCell& a, const SheetCell& b) { return a.row < b.row; });
-    for (const SheetCell& c : cells) list.barcodes.push_back(text::utf8ToGbk(c.value));
+    list.barcodes.reserve(cells.size());
+    for (const SheetCell& c : cells) {
+        const std::string& value = c.shared ? shared[*c.shared] : c.value;
+        if (!value.empty()) list.barcodes.push_back(text::utf8ToGbk(value));
+    }
     list.ok = true;
     return list;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "export/ExportFailure.h"
 #include "export/ExportTexts.h"
 #include "export/ReplacedFile.h"
 #include "export/TextFileWriter.h"
@@ -43,12 +44,18 @@ private:
     int64_t done_ = 0;
 };
 
-const char* walkFailure = "the records could not be read from the history database";
+// How writing one file ended: the history could not be read, or the file
+// could not be written (the system's reason), or neither.
+struct Written {
+    bool historyFailed = false;
+    std::optional<std::string> fileFailure;
+};
 
-// Each writer reports its own error; the walk's failure is the store's.
+Written fileFailed(const std::string& reason) { return {false, reason}; }
+
 template <typename Writer, typename Row>
-std::string writeAll(store::HistoryStore& store, const std::optional<std::string>& day,
-                     Writer& writer, const ExportProgress& progress, Row&& row) {
+Written writeAll(store::HistoryStore& store, const std::optional<std::string>& day, Writer& writer,
+                 const ExportProgress& progress, Row&& row) {
     Counter counter(progress);
     counter.begin(store.countRecords(day));
     const auto end = store.forEachRecord(day, [&](const store::BarcodeRecord& r) {
@@ -58,18 +65,17 @@ std::string writeAll(store::HistoryStore& store, const std::optional<std::string
     });
     counter.end();
     const bool closed = writer.close();
-    if (end == store::HistoryStore::WalkEnd::Failed) return walkFailure;
-    if (!closed || end == store::HistoryStore::WalkEnd::Stopped)
-        return writer.error().empty() ? "the file could not be written" : writer.error();
+    if (end == store::HistoryStore::WalkEnd::Failed) return {true, std::nullopt};
+    if (!closed || end == store::HistoryStore::WalkEnd::Stopped) return fileFailed(writer.error());
     return {};
 }
 
-std::string writeWorkbook(store::HistoryStore& store, const std::optional<std::string>& day,
-                          const std::filesystem::path& file, const ExportProgress& progress) {
+Written writeWorkbook(store::HistoryStore& store, const std::optional<std::string>& day,
+                      const std::filesystem::path& file, const ExportProgress& progress) {
     std::vector<std::string> header;
     for (int c = 0; c < 4; ++c) header.push_back(texts::recordHeader(c));
     WorkbookWriter writer(file, header);
-    if (!writer.error().empty()) return writer.error();
+    if (!writer.error().empty()) return fileFailed(writer.error());
     std::string n;
     return writeAll(store, day, writer, progress,
                     [&](int64_t index, const store::BarcodeRecord& r) {
@@ -78,10 +84,10 @@ std::string writeWorkbook(store::HistoryStore& store, const std::optional<std::s
                     });
 }
 
-std::string writeText(store::HistoryStore& store, const std::optional<std::string>& day,
-                      const std::filesystem::path& file, const ExportProgress& progress) {
+Written writeText(store::HistoryStore& store, const std::optional<std::string>& day,
+                  const std::filesystem::path& file, const ExportProgress& progress) {
     TextFileWriter writer(file);
-    if (!writer.error().empty()) return writer.error();
+    if (!writer.error().empty()) return fileFailed(writer.error());
     writer.writeLine({texts::recordHeader(0), texts::recordHeader(1), texts::recordHeader(2),
                       texts::recordHeader(3)});
     std::string n, barcode;
@@ -93,16 +99,19 @@ std::string writeText(store::HistoryStore& store, const std::optional<std::strin
                     });
 }
 
-// Writes one format under a temporary name and renames it; the error or empty.
+// Writes one format under a temporary name and renames it; the error (named
+// by the chosen file, never the temporary one) or empty.
 std::string writeReplacing(store::HistoryStore& store, const std::optional<std::string>& day,
                            const std::filesystem::path& file, ExportFormat format,
-                           const ExportProgress& progress) {
+                           const ExportProgress& progress, bool& historyFailed) {
     ReplacedFile target(file);
     if (!target.ok()) return target.error();
-    std::string error = format == ExportFormat::Workbook
-                            ? writeWorkbook(store, day, target.tempPath(), progress)
-                            : writeText(store, day, target.tempPath(), progress);
-    if (!error.empty()) return error;
+    const Written written = format == ExportFormat::Workbook
+                                ? writeWorkbook(store, day, target.tempPath(), progress)
+                                : writeText(store, day, target.tempPath(), progress);
+    historyFailed = written.historyFailed;
+    if (historyFailed) return cannotReadHistory({});
+    if (written.fileFailure) return cannotWriteFile(file, *written.fileFailure);
     if (!target.commit()) return target.error();
     return {};
 }
@@ -114,6 +123,13 @@ std::optional<ExportFormat> formatOfName(const std::filesystem::path& file) {
     if (ext == ".xlsx") return ExportFormat::Workbook;
     if (ext == ".csv") return ExportFormat::Text;
     return std::nullopt;
+}
+
+ExportTarget exportTarget(const std::filesystem::path& chosen, ExportFormat chosenType) {
+    if (const std::optional<ExportFormat> typed = formatOfName(chosen)) return {chosen, *typed};
+    std::filesystem::path file = chosen;
+    file += chosenType == ExportFormat::Text ? ".csv" : ".xlsx";
+    return {file, chosenType};
 }
 
 std::string defaultExportName(const std::optional<std::string>& day) {
@@ -129,20 +145,23 @@ std::filesystem::path textFallbackPath(const std::filesystem::path& chosen) {
 ExportResult exportRecords(store::HistoryStore& store, const ExportRequest& request,
                            const ExportProgress& progress) {
     ExportResult result;
-    std::string error = writeReplacing(store, request.day, request.file, request.format, progress);
+    bool historyFailed = false;
+    std::string error =
+        writeReplacing(store, request.day, request.file, request.format, progress, historyFailed);
     if (error.empty()) {
         result.ok = true;
         result.written = request.file;
         return result;
     }
     // A history that cannot be read fails in any format.
-    if (request.format != ExportFormat::Workbook || !request.textFallback || error == walkFailure) {
+    if (request.format != ExportFormat::Workbook || !request.textFallback || historyFailed) {
         result.error = error;
         return result;
     }
     result.workbookError = error;
     const std::filesystem::path fallback = textFallbackPath(request.file);
-    error = writeReplacing(store, request.day, fallback, ExportFormat::Text, progress);
+    error =
+        writeReplacing(store, request.day, fallback, ExportFormat::Text, progress, historyFailed);
     if (!error.empty()) {
         result.error = error;
         return result;

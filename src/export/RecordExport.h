@@ -23,6 +23,17 @@ enum class ExportFormat { Workbook, Text };
 // case); none for anything else.
 std::optional<ExportFormat> formatOfName(const std::filesystem::path& file);
 
+// The file an export writes and its format, from a save dialog's answer: a
+// typed ".xlsx" or ".csv" decides over the type chosen in the dialog; any
+// other name (".xls" too) gets the chosen type's extension appended, so that
+// a file's bytes never disagree with its name ("list.xls" gives
+// "list.xls.xlsx").
+struct ExportTarget {
+    std::filesystem::path file;
+    ExportFormat format = ExportFormat::Workbook;
+};
+ExportTarget exportTarget(const std::filesystem::path& chosen, ExportFormat chosenType);
+
 // The name a save dialog offers: the day "yyyyMMdd", or "PC端所有记录" (GBK).
 std::string defaultExportName(const std::optional<std::string>& day);
 

@@ -17,7 +17,7 @@ public:
     ReplacedFile& operator=(const ReplacedFile&) = delete;
 
     bool ok() const { return error_.empty(); }
-    // Why the file could not be made or committed (UTF-8, with the path).
+    // Why the file could not be made or committed (see ExportFailure.h).
     const std::string& error() const { return error_; }
     const std::filesystem::path& tempPath() const { return temp_; }
     const std::filesystem::path& target() const { return target_; }

@@ -8,15 +8,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "export/ExportFailure.h"
 #include "export/ReplacedFile.h"
-#include "export/Utf8Path.h"
 
 namespace korvel::exporting {
 namespace {
-
-std::string failure(const char* what, const std::filesystem::path& path, int err) {
-    return std::string(what) + " " + utf8Of(path) + ": " + std::strerror(err);
-}
 
 // mkstemp makes the file readable by its owner only; an exported file should
 // get the mode any new file of this user gets. The mask is read, not set,
@@ -41,7 +37,7 @@ ReplacedFile::ReplacedFile(std::filesystem::path target) : target_(std::move(tar
     std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        error_ = failure("cannot create a file in", folder, errno);
+        error_ = cannotCreateFile(target_, std::strerror(errno));
         return;
     }
     ::fchmod(fd, newFileMode());
@@ -59,13 +55,13 @@ bool ReplacedFile::commit() {
     // points at them, so a crash never leaves a short file under the name.
     const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        error_ = failure("cannot write", target_, errno);
+        error_ = cannotWriteFile(target_, std::strerror(errno));
         if (fd >= 0) ::close(fd);
         return false;
     }
     ::close(fd);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = failure("cannot write", target_, errno);
+        error_ = cannotWriteFile(target_, std::strerror(errno));
         return false;
     }
     committed_ = true;

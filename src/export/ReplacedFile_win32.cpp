@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "export/ExportFailure.h"
 #include "export/ReplacedFile.h"
 #include "export/Utf8Path.h"
 
@@ -20,10 +21,6 @@ std::string systemMessage(DWORD code) {
         wide.pop_back();
     if (wide.empty()) return "error " + std::to_string(code);
     return utf8Of(std::filesystem::path(wide));
-}
-
-std::string failure(const char* what, const std::filesystem::path& path, DWORD code) {
-    return std::string(what) + " " + utf8Of(path) + ": " + systemMessage(code);
 }
 
 }  // namespace
@@ -44,11 +41,11 @@ ReplacedFile::ReplacedFile(std::filesystem::path target) : target_(std::move(tar
         }
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            error_ = failure("cannot create a file in", folder, code);
+            error_ = cannotCreateFile(target_, systemMessage(code));
             return;
         }
     }
-    error_ = failure("cannot create a file in", folder, ERROR_FILE_EXISTS);
+    error_ = cannotCreateFile(target_, systemMessage(ERROR_FILE_EXISTS));
 }
 
 ReplacedFile::~ReplacedFile() {
@@ -62,14 +59,14 @@ bool ReplacedFile::commit() {
     const HANDLE h = ::CreateFileW(temp_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE || !::FlushFileBuffers(h)) {
-        error_ = failure("cannot write", target_, ::GetLastError());
+        error_ = cannotWriteFile(target_, systemMessage(::GetLastError()));
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
         return false;
     }
     ::CloseHandle(h);
     if (!::MoveFileExW(temp_.c_str(), target_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error_ = failure("cannot write", target_, ::GetLastError());
+        error_ = cannotWriteFile(target_, systemMessage(::GetLastError()));
         return false;
     }
     committed_ = true;

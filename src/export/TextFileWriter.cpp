@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "export/OpenFile.h"
-#include "export/Utf8Path.h"
 
 namespace korvel::exporting {
 namespace {
@@ -16,7 +15,7 @@ constexpr size_t kBufferBytes = 1 << 20;
 TextFileWriter::TextFileWriter(const std::filesystem::path& file) : file_(file) {
     out_ = openFile(file_, "wb");
     if (!out_) {
-        error_ = "cannot write " + utf8Of(file_) + ": " + std::strerror(errno);
+        error_ = std::strerror(errno);
         return;
     }
     std::setvbuf(out_, nullptr, _IOFBF, kBufferBytes);
@@ -37,7 +36,7 @@ bool TextFileWriter::writeLine(std::initializer_list<std::string_view> fields) {
     }
     line_ += "\r\n";
     if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {
-        error_ = "cannot write " + utf8Of(file_) + ": " + std::strerror(errno);
+        error_ = std::strerror(errno);
         return false;
     }
     return true;
@@ -53,8 +52,7 @@ bool TextFileWriter::close() {
     const bool closed = std::fclose(out) == 0;
     if (!error_.empty()) return false;
     if (!flushed || !closed) {
-        error_ =
-            "cannot write " + utf8Of(file_) + ": " + std::strerror(flushed ? errno : flushError);
+        error_ = std::strerror(flushed ? errno : flushError);
         return false;
     }
     return true;

@@ -21,6 +21,7 @@ public:
     // Flushes and closes; false (with error()) when any write failed.
     bool close();
     // What failed, UTF-8; empty while all went well.
+    // Why it failed: the system's reason, without a file name.
     const std::string& error() const { return error_; }
 
 private:

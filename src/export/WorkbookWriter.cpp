@@ -3,6 +3,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "export/Utf8Path.h"
 #include "text/Gbk.h"
@@ -24,12 +26,12 @@ WorkbookWriter::WorkbookWriter(const std::filesystem::path& file, std::vector<st
     options.use_zip64 = LXW_TRUE;  // a million rows pass the 4 GB of plain zip when unpacked
     workbook_ = workbook_new_opt(utf8Of(file_).c_str(), &options);
     if (!workbook_) {
-        error_ = "cannot start a workbook for " + utf8Of(file_);
+        error_ = std::strerror(errno ? errno : EIO);
         return;
     }
     text_ = workbook_add_format(workbook_);
     if (!text_) {
-        error_ = "cannot make the text format";
+        error_ = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
         return;
     }
     format_set_num_format(text_, "@");
@@ -42,17 +44,19 @@ WorkbookWriter::~WorkbookWriter() {
     if (workbook_) workbook_close(workbook_);
 }
 
-bool WorkbookWriter::check(int status, const char* what) {
+bool WorkbookWriter::check(int status, int systemError) {
     if (status == LXW_NO_ERROR) return true;
+    // The system's reason where a file operation failed (a full disk), else the library's.
     if (error_.empty())
-        error_ = std::string(what) + ": " + lxw_strerror(static_cast<lxw_error>(status));
+        error_ =
+            systemError ? std::strerror(systemError) : lxw_strerror(static_cast<lxw_error>(status));
     return false;
 }
 
 bool WorkbookWriter::startSheet() {
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     if (!sheet_) {
-        error_ = "cannot add a worksheet";
+        error_ = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
         return false;
     }
     rowInSheet_ = 0;
@@ -68,8 +72,7 @@ bool WorkbookWriter::writeCell(int64_t row, size_t column, std::string_view gbk)
         utf8_ = text::gbkToUtf8(gbk);
     }
     return check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row),
-                                        static_cast<lxw_col_t>(column), utf8_.c_str(), text_),
-                 "cannot write a cell");
+                                        static_cast<lxw_col_t>(column), utf8_.c_str(), text_));
 }
 
 bool WorkbookWriter::addRow(const std::vector<std::string_view>& cells) {
@@ -85,9 +88,11 @@ bool WorkbookWriter::close() {
     if (!workbook_) return false;
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
+    errno = 0;
     const int status = workbook_close(workbook);
+    const int systemError = errno;
     if (!error_.empty()) return false;
-    return check(status, ("cannot write " + utf8Of(file_)).c_str());
+    return check(status, systemError);
 }
 
 }  // namespace korvel::exporting

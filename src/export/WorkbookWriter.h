@@ -34,12 +34,13 @@ public:
     // Writes and closes the file; false (with error()) when it could not.
     bool close();
     // What failed, UTF-8; empty while all went well.
+    // Why it failed: the system's or the library's reason, without a file name.
     const std::string& error() const { return error_; }
 
 private:
     bool startSheet();
     bool writeCell(int64_t row, size_t column, std::string_view gbk);
-    bool check(int status, const char* what);
+    bool check(int status, int systemError = 0);
 
     std::filesystem::path file_;
     std::vector<std::string> header_;

@@ -16,9 +16,19 @@ std::optional<std::vector<store::BarcodeRecord>> findHistory(store::HistoryStore
     return std::nullopt;
 }
 
-std::string resultText(const std::vector<store::BarcodeRecord>& records, const LineForm& form) {
+namespace {
+const std::string& overflowNotice() {
     static const std::string kOverflow =
         text::utf8ToGbk("查询结果超过1000条，建议缩小范围或按日期导出后查看所有。\r\n");
+    return kOverflow;
+}
+}  // namespace
+
+bool startsWithOverflowNotice(const std::string& gbkText) {
+    return gbkText.rfind(overflowNotice(), 0) == 0;
+}
+
+std::string resultText(const std::vector<store::BarcodeRecord>& records, const LineForm& form) {
     std::string out;
     out.reserve(records.size() * 48);
     int n = 0;
@@ -36,7 +46,7 @@ std::string resultText(const std::vector<store::BarcodeRecord>& records, const L
         out += r.tiaoma;
         out += "\r\n";
     }
-    if (n == kResultLimit) out.insert(0, kOverflow);
+    if (n == kResultLimit) out.insert(0, overflowNotice());
     return out;
 }
 

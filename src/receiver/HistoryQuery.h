@@ -39,6 +39,10 @@ std::optional<std::vector<store::BarcodeRecord>> findHistory(store::HistoryStore
 // notice in front when the limit was reached.
 std::string resultText(const std::vector<store::BarcodeRecord>& records, const LineForm& form);
 
+// Whether a result text starts with the overflow notice: a view of it then
+// shows its start, where the notice is, rather than its end.
+bool startsWithOverflowNotice(const std::string& gbkText);
+
 // findHistory then resultText; "空" when the query cannot run. `onRecord` sees
 // every record returned, in order (the check tool's set of scanned barcodes).
 std::string queryHistory(store::HistoryStore& history, const HistoryCriteria& criteria,

@@ -220,6 +220,45 @@ TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {
     EXPECT_EQ(readConfig("定制功能", "检测条码扫描状态"), "关闭");
 }
 
+// The results export does as the record export: a typed ".csv" or ".xlsx"
+// decides, and any other name gets the chosen type's extension, so bytes and
+// name agree.
+TEST_F(ExportCheckWindowTest, ResultsExportWritesTheFormatTheNameAsksFor) {
+    start();
+    trigger("检测所给条码是否扫描");
+    QGuiApplication::clipboard()->setText(QStringLiteral("A1\r\n"));
+    tool().panel().pasteButton()->click();
+    const std::string textHead = text::utf8ToGbk("序号,条码值,已扫状态,备注\r\n");
+    const struct {
+        const char* typed;
+        int filter;
+        const char* written;
+        bool workbook;
+    } cases[] = {
+        {"typed.csv", 0, "typed.csv", false},
+        {"typed.xls", 0, "typed.xls.xlsx", true},
+        {"plain", 1, "plain.csv", false},
+        {"book.xlsx", 1, "book.xlsx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        saveAs(out / c.typed, c.filter);
+        tool().panel().exportButton()->click();
+        ASSERT_FALSE(dialogs.openedFiles.empty());
+        EXPECT_EQ(dialogs.openedFiles.back(), QString::fromStdString(out / c.written));
+        if (c.workbook) {
+            const auto sheets = testsupport::readXlsxWithOpenpyxl(out / c.written);
+            ASSERT_EQ(sheets.size(), 1u);
+            EXPECT_EQ(sheets[0].rows[1][1].value, "A1");
+        } else {
+            EXPECT_EQ(slurp(out / c.written).substr(0, textHead.size()), textHead);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(out / "typed.xls"));
+    EXPECT_EQ(dialogs.saveDialogs.back().filters,
+              QStringList({utf8("Excel 工作簿 (*.xlsx)"), utf8("CSV (*.csv)")}));
+}
+
 TEST_F(ExportCheckWindowTest, TheToolLeftOpenComesBackAtStartWithItsInstruction) {
     writeConfig("定制功能", "检测条码扫描状态", "开启");
     start();

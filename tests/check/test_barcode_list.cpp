@@ -1,6 +1,7 @@
 // Lists read from workbooks that openpyxl (.xlsx) and xlwt (.xls) made, and
 // the drop rules.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "check/BarcodeList.h"
 #include "check/DropRules.h"
+#include "check/ListLimits.h"
 #include "export/WorkbookWriter.h"
 #include "support/TempFolder.h"
 #include "support/Workbooks.h"
@@ -108,6 +110,35 @@ TEST(BarcodeList, FilesThatAreNotWorkbooksAreErrorsNamingTheFile) {
         EXPECT_NE(list.error.find(c.name), std::string::npos) << list.error;
     }
     EXPECT_FALSE(readBarcodeList(folder.path() / "missing.xlsx").ok);
+}
+
+// Small files that ask a reader for gigabytes: the work is bounded by what a
+// list holds, and a list beyond that is refused with its reason.
+TEST(BarcodeList, AListIsReadWithinWhatAListCanHold) {
+    testsupport::TempFolder folder;
+    const struct {
+        const char* kind;
+        bool ok;
+        std::string error;
+    } cases[] = {
+        {"empty-strings", true, ""},  // some 100 million shared strings, 3 of them named
+        {"one-long-string", false, barcodeTooLong()},
+        {"far-row", false, tooManyRows()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto file = folder.path() / (std::string(c.kind) + ".xlsx");
+        testsupport::runWorkbooks(std::string("hostile ") + c.kind + " " +
+                                  testsupport::shellWord(file.string()));
+        const BarcodeList list = readBarcodeList(file);
+        EXPECT_EQ(list.ok, c.ok);
+        EXPECT_EQ(list.error, c.error);
+        EXPECT_TRUE(list.barcodes.empty());
+    }
+    // Neither a FIFO under a workbook's name, which would never end a read.
+    const auto fifo = folder.path() / "list.xlsx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readBarcodeList(fifo).error, notAFile());
 }
 
 TEST(PlainDecimal, NumbersAsTheirPlainDecimalText) {

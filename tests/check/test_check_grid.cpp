@@ -25,7 +25,7 @@ std::vector<std::vector<std::string>> dataRows(const CheckGrid& grid) {
     return out;
 }
 
-TEST(PasteBarcodes, SplitsRowsAtCrLfAndCellsAtTabOrComma) {
+TEST(PasteBarcodes, SplitsRowsAtCrLfLfOrCrAndCellsAtTabOrComma) {
     using Rows = std::vector<std::vector<std::string>>;
     const struct Case {
         const char* name;
@@ -40,9 +40,13 @@ TEST(PasteBarcodes, SplitsRowsAtCrLfAndCellsAtTabOrComma) {
          "A\r\n\r\nB",
          {{"A", "", ""}, {"", "", ""}, {"B", "", ""}}},
         {"empty cells are skipped, cells past column 3 dropped", ",,A,,B\tC,D", {{"A", "B", "C"}}},
-        {"rows come from CR LF pieces, lines from LF: the extra line is dropped",
-         "A\nB\r\nC",
-         {{"A", "", ""}, {"B", "", ""}}},
+        {"LF alone separates rows, as Linux programs put lists on the clipboard",
+         "A1\nB2\nC3\n",
+         {{"A1", "", ""}, {"B2", "", ""}, {"C3", "", ""}}},
+        {"CR alone separates rows too", "A\rB", {{"A", "", ""}, {"B", "", ""}}},
+        {"separators mixed in one text",
+         "A\nB\r\nC\r\rD",
+         {{"A", "", ""}, {"B", "", ""}, {"C", "", ""}, {"", "", ""}, {"D", "", ""}}},
         {"an empty text gives no rows", "", {}},
         {"a lone separator gives one empty row", "\r\n", {{"", "", ""}}},
         {"GBK text stays byte for byte", gbk("条码甲\r\n"), {{gbk("条码甲"), "", ""}}},

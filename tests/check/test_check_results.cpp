@@ -1,6 +1,8 @@
 // The results export, read back by openpyxl.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,25 @@ TEST(CheckResultsExport, HeaderAndEveryRowAsTextCells) {
                                                              {"1", "000123", "已扫", "08:00:00"},
                                                              {"2", "条码甲", "未扫", ""}}));
     EXPECT_EQ(defaultResultsName("20260301"), text::utf8ToGbk("已扫状态导出20260301"));
+}
+
+// The text layout asked for (a typed ".csv") goes to the chosen name itself.
+TEST(CheckResultsExport, TheTextLayoutWhenAskedFor) {
+    testsupport::TempFolder folder;
+    CheckGrid grid;
+    ScannedSet set;
+    pasteBarcodes(grid, set, nullptr, "000123\r\nB");
+    set.add("000123", "08:00:00");
+    refreshCheck(grid, set);
+    const auto file = folder.path() / "results.csv";
+    const ResultsExport r = exportCheckResults(grid, file, exporting::ExportFormat::Text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.fellBack);
+    EXPECT_EQ(r.written, file);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              text::utf8ToGbk("序号,条码值,已扫状态,备注\r\n1,=\"000123\",已扫,08:00:00\r\n"
+                              "2,=\"B\",未扫,\r\n"));
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
 #include "check/BarcodeList.h"
 #include "check/IsolatedRead.h"
+#include "check/ListLimits.h"
 
 namespace korvel::check {
 namespace {
@@ -50,13 +52,13 @@ TEST(IsolatedRead, TheChildsResultOrItsEndBecomesTheAnswer) {
         {"test-whole", true, ""},
         {"test-error", false, "broken file"},
         {"test-crash", false, "the reader stopped"},
-        {"test-hang", false, "did not finish"},
+        {"test-hang", false, tookTooLong().c_str()},
         {"no-such-reader", false, "no reader named no-such-reader"},
     };
     const std::filesystem::path file = "list.xls";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reader);
-        const BarcodeList got = readIsolated(c.reader, file, 2s);
+        const BarcodeList got = readIsolated(c.reader, file, {2s, uint64_t{64} << 20});
         EXPECT_EQ(got.ok, c.ok);
         EXPECT_NE(got.error.find(c.errorPart), std::string::npos) << got.error;
         if (c.ok) {

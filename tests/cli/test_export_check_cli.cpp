@@ -218,5 +218,44 @@ TEST_F(ExportCheckCli, CommandsLeaveTheHistoryAsTheyFoundIt) {
     }
 }
 
+// A list saved by a Windows program is GBK with CR LF; one written here is
+// UTF-8, maybe with a BOM. Either way the Chinese barcode is found.
+TEST_F(ExportCheckCli, CheckReadsTextListsAsUtf8WhenTheyAreElseAsGbk) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } lists[] = {
+        {"GBK, CR LF", text::utf8ToGbk("条码甲\r\n000123\r\n")},
+        {"UTF-8 with a BOM", "\xEF\xBB\xBF" + std::string("条码甲\n000123\n")},
+        {"UTF-8", "条码甲\n000123"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        std::ofstream(path("list.txt"), std::ios::binary) << list.bytes;
+        const Finished r = run("check", {path("list.txt").string(), "--day", "20260301"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "条码甲\t已扫\t08:00:02\n000123\t已扫\t08:00:01\n");
+    }
+}
+
+// The day view stops at 1000 lines; the check counts every record of the day.
+TEST_F(ExportCheckCli, CheckCountsEveryRecordOfABusyDay) {
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage.path()));
+        ASSERT_TRUE(db.exec("begin"));
+        for (int i = 0; i < 1200; ++i) {
+            std::string code = "busy-" + std::to_string(i);
+            ASSERT_TRUE(history.insertRecord("20260305", "10:00:00", "dev", code, ""));
+        }
+        ASSERT_TRUE(db.exec("commit"));
+    }
+    std::ofstream(path("list.txt"), std::ios::binary) << "busy-0\nbusy-1199\nbusy-1200\n";
+    const Finished r = run("check", {path("list.txt").string(), "--day", "20260305"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "busy-0\t已扫\t10:00:00\nbusy-1199\t已扫\t10:00:00\nbusy-1200\t未扫\t\n");
+}
+
 }  // namespace
 }  // namespace korvel

@@ -1,7 +1,11 @@
 // Exporting stored records: workbooks read back by openpyxl, text files
 // compared byte for byte, failures that leave nothing behind.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +39,27 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Writes past `bytes` fail with EFBIG (its signal ignored) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
 
 const std::string kLong = "123456789012345678";  // 18 digits: a number would lose the tail
 
@@ -126,7 +151,7 @@ TEST_F(RecordExportTest, AnExistingFileIsReplacedOnlyByAWholeExport) {
         const ExportResult r = exportRecords(store, {std::nullopt, file, format, true});
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.fellBack);
-        EXPECT_NE(r.error.find("history"), std::string::npos) << r.error;
+        EXPECT_EQ(r.error, "无法读取历史记录。");
         EXPECT_EQ(slurp(file), "old");
     }
     EXPECT_EQ(filesIn(out.path() / "out"), (std::vector<std::string>{"keep.csv", "keep.xlsx"}));
@@ -139,9 +164,24 @@ TEST_F(RecordExportTest, AnUnwritableFolderFailsWithItsNameAndLeavesNothing) {
             exportRecords(store, {std::nullopt, file, ExportFormat::Workbook, fallback});
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.fellBack);  // nothing was written, in no layout
-        EXPECT_NE(r.error.find("missing-folder"), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.rfind("无法创建文件：" + file.string(), 0), 0u) << r.error;
     }
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+// A disk that fills up while writing (here: a file size limit): the box names
+// the file the user chose, not the hidden temporary one, with the reason.
+TEST_F(RecordExportTest, AWriteThatRunsOutOfRoomNamesTheChosenFile) {
+    for (int i = 0; i < 60; ++i) add("20260304", "10:00:01", std::string(20000, '7'));
+    const auto file = target("full.csv");
+    ExportResult r;
+    {
+        FileSizeLimit limit(64 * 1024);
+        r = exportRecords(store, {"20260304", file, ExportFormat::Text, false});
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "无法写入文件：" + file.string() + "\n" + std::strerror(EFBIG));
+    EXPECT_TRUE(filesIn(out.path() / "out").empty());
 }
 
 TEST_F(RecordExportTest, AWorkbookThatCannotHoldARecordFallsBackToTextWhenAllowed) {
@@ -173,6 +213,28 @@ TEST(RecordExportNames, FormatsDefaultNamesAndTheFallbackName) {
     EXPECT_EQ(defaultExportName(std::nullopt), gbk("PC端所有记录"));
     EXPECT_EQ(textFallbackPath("/d/abc.xls"), std::filesystem::path("/d/abc.xls.csv"));
     EXPECT_EQ(textFallbackPath("/d/abc.xlsx"), std::filesystem::path("/d/abc.xlsx.csv"));
+}
+
+TEST(ExportTarget, ATypedExtensionDecidesAndAnyOtherGetsTheChosenTypes) {
+    using W = ExportFormat;
+    const struct {
+        const char* chosen;
+        ExportFormat type;
+        const char* file;
+        ExportFormat format;
+    } cases[] = {
+        {"/d/a.xlsx", W::Text, "/d/a.xlsx", W::Workbook},
+        {"/d/a.CSV", W::Workbook, "/d/a.CSV", W::Text},
+        {"/d/a.xls", W::Workbook, "/d/a.xls.xlsx", W::Workbook},
+        {"/d/a.xls", W::Text, "/d/a.xls.csv", W::Text},
+        {"/d/a", W::Workbook, "/d/a.xlsx", W::Workbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const ExportTarget t = exportTarget(c.chosen, c.type);
+        EXPECT_EQ(t.file, std::filesystem::path(c.file));
+        EXPECT_EQ(t.format, c.format);
+    }
 }
 
 }  // namespace

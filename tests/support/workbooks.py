@@ -4,6 +4,12 @@
   workbooks.py read FILE.xlsx          every sheet, row and cell, read by openpyxl
   workbooks.py write-xlsx CELLS FILE   cells from CELLS written by openpyxl
   workbooks.py write-xls CELLS FILE    cells from CELLS written by xlwt (BIFF8)
+  workbooks.py hostile KIND FILE       a small .xlsx that asks a reader for much:
+                                       empty-strings (105 million empty shared
+                                       strings, 3 cells naming the first ones),
+                                       one-long-string (20,000 cells naming one
+                                       shared string of 1 MiB), far-row (one cell
+                                       in row 1,048,577)
 
 read prints "S<TAB>sheet name" per sheet, "R" per row and
 "C<TAB>data type<TAB>number format<TAB>value as UTF-8 hex" per cell (an
@@ -64,6 +70,48 @@ def write_xls(cells_file, path):
     wb.save(path)
 
 
+HOSTILE_PARTS = {
+    "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>',
+    "xl/workbook.xml": '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>',
+    "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>',
+}
+SHEET_HEAD = '<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+SST_HEAD = '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+
+
+def hostile(kind, path):
+    import zipfile
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, text in HOSTILE_PARTS.items():
+            z.writestr(name, text)
+        if kind == "empty-strings":
+            blocks, per_block = 525, 200000
+            named = (0, 1, 2)
+            cells = "".join('<row r="%d"><c r="B%d" t="s"><v>%d</v></c></row>' % (r, r, i)
+                            for r, i in enumerate(named, start=2))
+            z.writestr("xl/worksheets/sheet1.xml", SHEET_HEAD + cells + "</sheetData></worksheet>")
+            with z.open("xl/sharedStrings.xml", "w", force_zip64=True) as f:
+                f.write(SST_HEAD.encode())
+                block = b"<si/>" * per_block
+                for _ in range(blocks):
+                    f.write(block)
+                f.write(b"</sst>")
+        elif kind == "one-long-string":
+            cells = "".join('<row r="%d"><c r="B%d" t="s"><v>0</v></c></row>' % (r, r)
+                            for r in range(2, 20002))
+            z.writestr("xl/worksheets/sheet1.xml", SHEET_HEAD + cells + "</sheetData></worksheet>")
+            z.writestr("xl/sharedStrings.xml",
+                       SST_HEAD + "<si><t>" + "7" * (1 << 20) + "</t></si></sst>")
+        elif kind == "far-row":
+            z.writestr("xl/worksheets/sheet1.xml", SHEET_HEAD +
+                       '<row r="2"><c r="B2" t="inlineStr"><is><t>A1</t></is></c></row>'
+                       '<row r="1048577"><c r="B1048577"><v>7</v></c></row>'
+                       "</sheetData></worksheet>")
+            z.writestr("xl/sharedStrings.xml", SST_HEAD + "</sst>")
+        else:
+            sys.exit("unknown kind " + kind)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "read":
         read(sys.argv[2])
@@ -71,5 +119,7 @@ if __name__ == "__main__":
         write_xlsx(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "write-xls":
         write_xls(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "hostile":
+        hostile(sys.argv[2], sys.argv[3])
     else:
         sys.exit("unknown command " + sys.argv[1])

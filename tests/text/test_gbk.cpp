@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Gbk.h"
+#include "text/Utf8Sequence.h"
 
 using namespace korvel::text;
 
@@ -50,6 +51,31 @@ TEST(Gbk, LongTextCrossesBufferBoundaries) {
     }
     EXPECT_EQ(gbkToUtf8(gbk), utf8);
     EXPECT_EQ(utf8ToGbk(utf8), gbk);
+}
+
+TEST(Utf8, ValidityFollowsTheStandardsWellFormedRanges) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII", "A1,b2", true},
+        {"Chinese, three bytes each", "条码甲", true},
+        {"four bytes (U+1F600)", "\xF0\x9F\x98\x80", true},
+        {"the last code point U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"GBK Chinese", utf8ToGbk("条码甲"), false},
+        {"a cut sequence at the end", "a\xE6\x9D", false},
+        {"a lone continuation byte", "\x80", false},
+        {"overlong slash (C0 AF)", "\xC0\xAF", false},
+        {"overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate (U+D800)", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"F5 never leads", "\xF5\x80\x80\x80", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
+    }
 }
 
 }  // namespace

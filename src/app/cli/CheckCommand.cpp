@@ -9,8 +9,9 @@
 #include "app/cli/StoredHistory.h"
 #include "check/BarcodeList.h"
 #include "check/CheckGrid.h"
+#include "check/DayScans.h"
+#include "check/TextList.h"
 #include "export/Utf8Path.h"
-#include "receiver/HistoryQuery.h"
 #include "text/Gbk.h"
 
 namespace korvel::app {
@@ -24,19 +25,6 @@ int usageError(const std::string& error) {
 int fail(const std::string& error) {
     std::fprintf(stderr, "korvel check: %s\n", error.c_str());
     return 1;
-}
-
-// A text list as the paste takes it: GBK, every line ended by CR LF. Files on
-// this system end their lines with LF alone, which the paste would not split.
-std::string pasteTextOf(std::string utf8) {
-    if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);
-    std::string crlf;
-    crlf.reserve(utf8.size() + utf8.size() / 8);
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) crlf += '\r';
-        crlf += utf8[i];
-    }
-    return text::utf8ToGbk(crlf);
 }
 
 }  // namespace
@@ -65,7 +53,7 @@ int runCheckCommand(const std::vector<std::string>& args, const Options& options
     if (check::listKindOf(listFile) == check::ListKind::Other) {
         std::ifstream in(listFile, std::ios::binary);
         if (!in) return fail("cannot read " + list + ": " + std::strerror(errno));
-        pasted = pasteTextOf(std::string(std::istreambuf_iterator<char>(in), {}));
+        pasted = check::textListAsGbk(std::string(std::istreambuf_iterator<char>(in), {}));
     } else {
         const check::BarcodeList read = check::readBarcodeList(listFile);
         if (!read.ok) return fail(read.error);
@@ -78,13 +66,9 @@ int runCheckCommand(const std::vector<std::string>& args, const Options& options
     check::CheckGrid grid;
     check::ScannedSet set;
     check::pasteBarcodes(grid, set, nullptr, pasted);
-    // The day query of the history view (at most its 1000 records, oldest
-    // first) fills the set, as it does while the window's tool is open.
-    receiver::HistoryCriteria criteria;
-    criteria.date = day;
-    const auto records = receiver::findHistory(history.store, criteria);
-    if (!records) return fail("the records of " + day + " cannot be read");
-    for (const store::BarcodeRecord& r : *records) set.add(r.tiaoma, r.time);
+    // Every record of the day, as the window's tool counts them.
+    if (!check::addScansOfDay(history.store, day, set))
+        return fail("the records of " + day + " cannot be read");
     check::refreshCheck(grid, set);
 
     std::string out;

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/gui/QtText.h"
+
 namespace korvel::app {
 
 CheckGridWidget::CheckGridWidget(QWidget* parent) : QTableWidget(parent) {
@@ -18,6 +20,24 @@ CheckGridWidget::CheckGridWidget(QWidget* parent) : QTableWidget(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(24);
+}
+
+void CheckGridWidget::showRows(const check::CheckGrid& grid) {
+    QStringList header;
+    for (const std::string& h : grid.rows[0]) header << fromGbk(h);
+    setHorizontalHeaderLabels(header);
+    setRowCount(grid.rowCount() - 1);
+    for (int r = 1; r < grid.rowCount(); ++r) showRow(grid, r);
+}
+
+void CheckGridWidget::showRow(const check::CheckGrid& grid, int r) {
+    const check::CheckRow& row = grid.rows[static_cast<size_t>(r)];
+    for (int c = 0; c < check::kCheckColumns; ++c) {
+        const QString text = fromGbk(row[static_cast<size_t>(c)]);
+        QTableWidgetItem* cell = item(r - 1, c);
+        if (!cell) setItem(r - 1, c, cell = new QTableWidgetItem);
+        if (cell->text() != text) cell->setText(text);
+    }
 }
 
 void CheckGridWidget::keyPressEvent(QKeyEvent* event) {

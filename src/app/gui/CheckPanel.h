@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include "check/CheckGrid.h"
+
 class QLabel;
 class QPushButton;
 
@@ -18,6 +20,11 @@ class CheckGridWidget : public QTableWidget {
     Q_OBJECT
 public:
     explicit CheckGridWidget(QWidget* parent);
+
+    // The grid's rows as the rules left them: all of them, or one data row
+    // (r >= 1) that changed.
+    void showRows(const check::CheckGrid& grid);
+    void showRow(const check::CheckGrid& grid, int r);
 
 signals:
     void filesDropped(const QStringList& paths);

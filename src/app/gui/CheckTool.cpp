@@ -12,9 +12,11 @@
 
 #include "app/gui/CheckPanel.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/ExportProgressWindow.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtText.h"
 #include "app/gui/StatusStrip.h"
+#include "app/gui/WorkerRun.h"
 #include "check/CheckTexts.h"
 #include "export/ExportTexts.h"
 #include "receiver/Receiver.h"
@@ -58,15 +60,16 @@ CheckTool::~CheckTool() = default;
 const check::CheckGrid& CheckTool::grid() const { return tool_->grid(); }
 const check::ScannedSet& CheckTool::scannedSet() const { return tool_->scannedSet(); }
 
-bool CheckTool::isOpen() const { return !panel_->isHidden(); }
+bool CheckTool::isOpen() const { return tool_->isOpen(); }
 
 std::string CheckTool::calendarDay() const {
     return window_.calendar()->selectedDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
 }
 
 void CheckTool::layOut() {
-    panel_->setVisible(true);
     window_.setFixedSize(1105, window_.height());
+    // Open but out of sight while the window is narrower than the panel's place.
+    window_.setSidePanelWanted(panel_, true);
     window_.status()->setPartWidths(300, 600);
     CheckGridWidget* grid = panel_->grid();
     grid->setColumnCount(check::kCheckColumns);
@@ -74,21 +77,12 @@ void CheckTool::layOut() {
     render();
 }
 
-void CheckTool::render() {
-    const check::CheckGrid& g = tool_->grid();
-    CheckGridWidget* grid = panel_->grid();
-    QStringList header;
-    for (const std::string& h : g.rows[0]) header << fromGbk(h);
-    grid->setHorizontalHeaderLabels(header);
-    grid->setRowCount(g.rowCount() - 1);
-    for (int r = 1; r < g.rowCount(); ++r) {
-        for (int c = 0; c < check::kCheckColumns; ++c) {
-            const QString text = fromGbk(g.rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-            QTableWidgetItem* item = grid->item(r - 1, c);
-            if (!item) grid->setItem(r - 1, c, item = new QTableWidgetItem);
-            if (item->text() != text) item->setText(text);
-        }
-    }
+void CheckTool::render() { panel_->grid()->showRows(tool_->grid()); }
+
+void CheckTool::showChangedRow() {
+    // One row changes; a long list is not drawn again for it.
+    if (const std::optional<int> row = tool_->changedRow())
+        panel_->grid()->showRow(tool_->grid(), *row);
 }
 
 void CheckTool::toggle() {
@@ -99,7 +93,7 @@ void CheckTool::toggle() {
         layOut();
         return;
     }
-    panel_->setVisible(false);
+    window_.setSidePanelWanted(panel_, false);
     window_.actions().recordPanel->setChecked(true);
     window_.layOutRecordPanel(true);
 }
@@ -147,12 +141,21 @@ void CheckTool::exportResults() {
     Busy busy(window_);
     tool_->refresh(calendarDay());
     render();
-    const auto choice =
-        dialogs_.saveFile(hooks_.exportFolder(), fromGbk(check::defaultResultsName(calendarDay())),
-                          {fromGbk(exporting::texts::workbookFilter())});
+    const auto choice = dialogs_.saveFile(
+        hooks_.exportFolder(), fromGbk(check::defaultResultsName(calendarDay())),
+        {fromGbk(exporting::texts::workbookFilter()), fromGbk(exporting::texts::textFilter())});
     if (!choice) return;
-    const check::ResultsExport result =
-        tool_->exportResults(calendarDay(), choice->file.toStdString());
+    const auto target =
+        receiver::CheckTool::resultsTarget(choice->file.toStdString(), choice->filter == 1);
+    // The rows as they are now, written on a worker while phones are served;
+    // stored records may mark the grid meanwhile.
+    check::CheckGrid rows;
+    rows.rows = tool_->grid().rows;
+    ExportProgressWindow progress(&window_);
+    progress.show();
+    const check::ResultsExport result = runOnWorker<check::ResultsExport>(
+        [&rows, &target] { return receiver::CheckTool::writeResults(rows, target); });
+    progress.hide();
     if (result.fellBack) hooks_.spreadsheetNoticeOnce();
     if (!result.ok) {
         dialogs_.message(fromGbk(exporting::texts::exportFailedTitle()),
@@ -172,11 +175,14 @@ void CheckTool::importDropped(const QStringList& paths) {
             dialogs_.message(fromGbk(exporting::texts::reminder()),
                              fromGbk(check::texts::onlyExcel()), BoxIcon::Information);
             return;
-        case receiver::CheckTool::Drop::Unreadable:
-            dialogs_.message(fromGbk(exporting::texts::reminder()),
-                             fromGbk(check::texts::openFailed()) + hooks_.serviceAddress("/pc/wps"),
-                             BoxIcon::Information);
+        case receiver::CheckTool::Drop::Unreadable: {
+            QString text = fromGbk(check::texts::openFailed()) + hooks_.serviceAddress("/pc/wps");
+            // A list beyond what a list holds says so on a line of its own.
+            if (!tool_->dropRefusal().empty())
+                text += QStringLiteral("\r\n\r\n") + QString::fromStdString(tool_->dropRefusal());
+            dialogs_.message(fromGbk(exporting::texts::reminder()), text, BoxIcon::Information);
             return;
+        }
         case receiver::CheckTool::Drop::Pasted:
             showPasted();
             return;

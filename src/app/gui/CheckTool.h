@@ -49,6 +49,7 @@ public:
     void pasteText(const std::string& gbk);        // a list as the paste takes it
     void refresh();                                // "刷新"
     void render();                                 // the grid as the receiver holds it
+    void showChangedRow();                         // the row a stored barcode just marked
     void copyResults();                            // "复制结果"
     void exportResults();                          // "导出结果"
     void importDropped(const QStringList& paths);  // files dropped on the grid

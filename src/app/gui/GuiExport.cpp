@@ -75,15 +75,14 @@ void GuiShell::exportRecords(bool wholeHistory) {
         exporting_ = false;
         return;
     }
-    const std::filesystem::path file = choice->file.toStdString();
-    // A typed ".csv" or ".xlsx" decides over the filter left as it was.
-    const exporting::ExportFormat format = exporting::formatOfName(file).value_or(
+    const exporting::ExportTarget target = exporting::exportTarget(
+        choice->file.toStdString(),
         choice->filter == 1 ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook);
 
     auto progress = std::make_unique<ExportProgressWindow>(&window_);
     progress->show();
     const exporting::ExportResult result =
-        exportOnWorker(*receiver_, {day, file, format, true}, *progress);
+        exportOnWorker(*receiver_, {day, target.file, target.format, true}, *progress);
     progress->hide();
     progress.reset();
 

@@ -358,7 +358,7 @@ std::optional<input::DeliveryOptions> GuiShell::currentDeliveryOptions() {
 // ---- scanned-check tool ------------------------------------------------------------
 
 void GuiShell::checkRowsChanged() {
-    if (check_) check_->render();
+    if (check_) check_->showChangedRow();
 }
 void GuiShell::checkInstruction(const std::string& text) {
     if (check_) check_->setInstruction(fromGbk(text));

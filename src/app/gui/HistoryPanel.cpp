@@ -43,7 +43,10 @@ HistoryPanel::~HistoryPanel() = default;
 void HistoryPanel::showDay() {
     const std::string day =
         window_.calendar()->selectedDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
-    window_.setHistoryText(forDisplay(fromGbk(receiver_.dayText(day))));
+    const std::string text = receiver_.dayText(day);
+    window_.setHistoryText(forDisplay(fromGbk(text)), receiver::startsWithOverflowNotice(text)
+                                                          ? MainWindow::ViewAt::Start
+                                                          : MainWindow::ViewAt::End);
 }
 
 void HistoryPanel::search() {

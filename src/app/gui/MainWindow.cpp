@@ -14,9 +14,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/gui/AddSearchBox.h"
 #include "app/gui/AppIcon.h"
@@ -200,6 +202,7 @@ void MainWindow::buildForm() {
     recordPanel_ = new QGroupBox(QStringLiteral("结果显示"), form);
     recordPanel_->setObjectName(QStringLiteral("分组框2"));
     recordPanel_->setGeometry(233, 0, 512, 376);
+    sidePanels_.emplace_back(recordPanel_, true);
     addSearch_ = new AddSearchBox(recordPanel_);
     addSearch_->setObjectName(QStringLiteral("编辑框_添加搜索"));
     addSearch_->setGeometry(10, 19, 366, 24);
@@ -251,6 +254,28 @@ void MainWindow::layOutRecordPanel(bool shown) {
         status_->setPartWidths(300, 300);
     else
         status_->setPartWidths(238, 0);
+    fitSidePanels();
+}
+
+void MainWindow::setSidePanelWanted(QWidget* panel, bool wanted) {
+    const auto known = std::find_if(sidePanels_.begin(), sidePanels_.end(),
+                                    [panel](const auto& p) { return p.first == panel; });
+    if (known == sidePanels_.end())
+        sidePanels_.emplace_back(panel, wanted);
+    else
+        known->second = wanted;
+    fitSidePanels();
+}
+
+void MainWindow::fitSidePanels() {
+    // The form fills the window's width from x = 0.
+    for (const auto& [panel, wanted] : sidePanels_)
+        panel->setVisible(wanted && panel->geometry().right() < width());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitSidePanels();
 }
 
 namespace {
@@ -273,19 +298,19 @@ void MainWindow::appendHistoryLine(const QString& line) {
 
 void MainWindow::prependHistoryLine(const QString& line) {
     QScrollBar* bar = history_->verticalScrollBar();
-    const int kept = bar->value();
     QTextCursor cursor(history_->document());
     cursor.movePosition(QTextCursor::Start);
     const bool empty = history_->document()->isEmpty();
     const QString shown = clippedLines(withoutLineEnd(line));
     cursor.insertText(empty ? shown : shown + '\n');
-    // At the top the new line shows; elsewhere the view stays where it was.
-    bar->setValue(kept == 0 ? 0 : kept + 1);
+    // The line the user just added is what they look for.
+    bar->setValue(0);
 }
 
-void MainWindow::setHistoryText(const QString& text) {
+void MainWindow::setHistoryText(const QString& text, ViewAt at) {
     history_->setPlainText(clippedLines(withoutLineEnd(text)));
-    history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
+    QScrollBar* bar = history_->verticalScrollBar();
+    bar->setValue(at == ViewAt::Start ? 0 : bar->maximum());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

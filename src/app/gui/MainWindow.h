@@ -4,6 +4,8 @@
 // tray, the close confirmation and the exit question.
 #include <QMainWindow>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCalendarWidget;
@@ -82,6 +84,10 @@ public:
     // Record panel shown (760 wide) or not (238 wide), with the status bar parts.
     void toggleRecordPanel();
     void layOutRecordPanel(bool shown);
+    // A panel at the form's right side (the record panel, the check panel)
+    // shows only while wanted and wholly inside the window: a narrower window
+    // hides it rather than leaving a strip of its frame at the edge.
+    void setSidePanelWanted(QWidget* panel, bool wanted);
     // Removes the tray icon (the exit broadcast's last step before the end).
     void removeTrayIcon();
     QSystemTrayIcon* trayIcon() const { return tray_; }
@@ -89,10 +95,12 @@ public:
     static bool trayAvailable();
 
     // The history box: one line appended at the end or put in front (its line
-    // end dropped), or all of its text replaced (the view then shows the end).
+    // end dropped; the view then shows it), or all of its text replaced (the
+    // view then shows its start or its end).
     void appendHistoryLine(const QString& line);
     void prependHistoryLine(const QString& line);
-    void setHistoryText(const QString& text);
+    enum class ViewAt { Start, End };
+    void setHistoryText(const QString& text, ViewAt at = ViewAt::End);
 
 signals:
     // Menu "退出" answered Yes: release, broadcast "loginout", end with code 0.
@@ -115,6 +123,7 @@ protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenus();
@@ -123,6 +132,7 @@ private:
     void askExit();
     void toggleFromTray();
     void showCodeArea(bool code);  // false: the calendar takes the top left
+    void fitSidePanels();
 
     Dialogs& dialogs_;
     StatusStrip* status_ = nullptr;
@@ -141,6 +151,7 @@ private:
     QCalendarWidget* calendar_ = nullptr;
     bool selectionToLoad_ = false;  // a day chosen without a click, not loaded yet
     QGroupBox* recordPanel_ = nullptr;
+    std::vector<std::pair<QWidget*, bool>> sidePanels_;  // panel, wanted
     QMenu* programMenu_ = nullptr;
     Actions actions_;
     QSystemTrayIcon* tray_ = nullptr;

@@ -1,7 +1,9 @@
 #include "receiver/workbooks/CheckTool.h"
 
 #include "check/BarcodeList.h"
+#include "check/DayScans.h"
 #include "check/DropRules.h"
+#include "check/ListLimits.h"
 #include "link/TimeTexts.h"
 #include "receiver/HistoryQuery.h"
 #include "receiver/Receiver.h"
@@ -52,16 +54,16 @@ void CheckTool::pasteText(const std::string& text, const std::string& day) {
 }
 
 void CheckTool::refresh(const std::string& day) {
-    // The day query's text is not shown; its records join the set.
-    HistoryCriteria criteria;
-    criteria.date = day;
-    receiver_.queryHistoryText(criteria);
+    // Every record of the day joins the set, however many the day view would show.
+    check::addScansOfDay(receiver_.history(), day, set_);
     check::refreshCheck(grid_, set_);
 }
 
 void CheckTool::recordStored(const std::string& barcode) {
     const std::string now = link::recordTime(receiver_.now());
-    if (check::markScanned(grid_, barcode, now)) receiver_.view().checkRowsChanged();
+    // Found through the grid's index; a front end redraws that row alone.
+    changedRow_ = check::markScanned(grid_, barcode, now);
+    if (changedRow_) receiver_.view().checkRowsChanged();
 }
 
 std::string CheckTool::copyText(const std::string& day) {
@@ -70,9 +72,21 @@ std::string CheckTool::copyText(const std::string& day) {
 }
 
 check::ResultsExport CheckTool::exportResults(const std::string& day,
-                                              const std::filesystem::path& file) {
+                                              const std::filesystem::path& file,
+                                              exporting::ExportFormat format) {
     refresh(day);
-    return check::exportCheckResults(grid_, file);
+    return check::exportCheckResults(grid_, file, format);
+}
+
+exporting::ExportTarget CheckTool::resultsTarget(const std::filesystem::path& chosen,
+                                                 bool textChosen) {
+    return exporting::exportTarget(
+        chosen, textChosen ? exporting::ExportFormat::Text : exporting::ExportFormat::Workbook);
+}
+
+check::ResultsExport CheckTool::writeResults(const check::CheckGrid& rows,
+                                             const exporting::ExportTarget& target) {
+    return check::exportCheckResults(rows, target.file, target.format);
 }
 
 CheckTool::Drop CheckTool::importFiles(const std::vector<std::filesystem::path>& files,
@@ -80,6 +94,7 @@ CheckTool::Drop CheckTool::importFiles(const std::vector<std::filesystem::path>&
     const auto file = check::acceptedDrop(files);
     if (!file) return Drop::NotAWorkbook;
     const check::BarcodeList list = check::readBarcodeList(*file);
+    refusal_ = check::isListRefusal(list.error) ? list.error : std::string();
     if (!list.ok) return Drop::Unreadable;
     pasteText(check::joinForPaste(list.barcodes), day);
     return Drop::Pasted;

@@ -5,6 +5,7 @@
 // front end shows it and hears checkRowsChanged() when a stored barcode
 // marked a row. Calls come on the receiver's thread; text is GBK.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,27 @@ public:
     // The results after a refresh, for the clipboard.
     std::string copyText(const std::string& day);
     // The results after a refresh, written to `file`.
-    check::ResultsExport exportResults(const std::string& day, const std::filesystem::path& file);
+    check::ResultsExport exportResults(
+        const std::string& day, const std::filesystem::path& file,
+        exporting::ExportFormat format = exporting::ExportFormat::Workbook);
+
+    // The results export's file and format from a save dialog's answer (a
+    // typed ".xlsx"/".csv" decides; see exporting::exportTarget), and the
+    // writing of rows copied on this thread: safe on a worker thread.
+    static exporting::ExportTarget resultsTarget(const std::filesystem::path& chosen,
+                                                 bool textChosen);
+    static check::ResultsExport writeResults(const check::CheckGrid& rows,
+                                             const exporting::ExportTarget& target);
 
     enum class Drop { Pasted, NotAWorkbook, Unreadable };
     // Files dropped on the grid: the first workbook's list is pasted; the
     // user's clipboard is not touched.
     Drop importFiles(const std::vector<std::filesystem::path>& files, const std::string& day);
+    // Why the last unreadable drop was refused when the list asked more than a
+    // list holds (UTF-8, for a line of its own under the box's text), else empty.
+    const std::string& dropRefusal() const { return refusal_; }
+    // The row the last stored barcode marked (for checkRowsChanged()), if any.
+    std::optional<int> changedRow() const { return changedRow_; }
 
 private:
     void setOpen(bool open);
@@ -57,6 +73,8 @@ private:
     check::CheckGrid grid_;
     check::ScannedSet set_;
     check::CheckTrace trace_;
+    std::string refusal_;
+    std::optional<int> changedRow_;
 };
 
 }  // namespace korvel::receiver

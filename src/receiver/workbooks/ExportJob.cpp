@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "export/ExportFailure.h"
 #include "store/HistoryReader.h"
 #include "store/HistoryStore.h"
 #include "store/SqliteDatabase.h"
@@ -28,7 +29,7 @@ exporting::ExportResult runExport(const std::filesystem::path& storage,
     const std::filesystem::path file = store::HistoryStore::databasePath(storage);
     if (!store::openHistoryReader(db, file)) {
         exporting::ExportResult result;
-        result.error = "cannot open " + file.string() + ": " + text::gbkToUtf8(db.lastError());
+        result.error = exporting::cannotReadHistory(text::gbkToUtf8(db.lastError()));
         return result;
     }
     return exporting::exportRecords(history, request, progress);
