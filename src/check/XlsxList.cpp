@@ -290,6 +290,9 @@ private:
     }
     static void text(void* self, const char* s, int len) {
         auto& r = *static_cast<SharedStringsReader*>(self);
+        // A damaged part can end its item (or open another) inside a <t>: the
+        // text then belongs to no wanted item.
+        if (!r.item_) return;
         if (!appendBounded(*r.item_, std::string_view(s, static_cast<size_t>(len))))
             r.stop(barcodeTooLong());
     }
