@@ -1,4 +1,4 @@
-/* The part of iconv that freexl uses, for mingw-w64, which has no iconv: a
+/* The piece of iconv that freexl uses, for mingw-w64, which has no iconv: a
    converter from one of the code pages freexl names ("CP936", "UTF-16LE",
    "ASCII", "MacRoman") to "UTF-8", on MultiByteToWideChar and
    WideCharToMultiByte. */

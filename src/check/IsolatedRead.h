@@ -51,7 +51,7 @@ BarcodeList readIsolated(const std::string& reader, const std::filesystem::path&
 inline constexpr std::string_view kListReaderCommand = "--list-reader-child";
 int runListReaderChild();
 
-// The parts shared by both systems' children and parents.
+// What both systems' children and parents share.
 namespace isolated {
 
 std::string encodeRequest(const std::string& reader, const std::filesystem::path& file);
