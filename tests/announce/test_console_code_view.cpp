@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "announce/ConnectionCode.h"
-#include "announce/ConnectionPayload.h"
-#include "announce/ConsoleAnnouncement.h"
 #include "announce/ConsoleCodeView.h"
-#include "announce/LocalAddresses.h"
-#include "http/FakeHttpServer.h"
 
 using namespace korvel::announce;
 
@@ -77,48 +72,6 @@ TEST(ConsoleCodeView, QrErrorIsWrittenAndEndsTheProgram) {
     EXPECT_TRUE(out.starts_with("错误: 程序运行异常提示 / ")) << out;
     EXPECT_NE(out.find("初始化二维码()"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ConsoleAnnouncement, FirstBuildAtOnceThenAgainWithThePublicAddress) {
-    korvel::testsupport::FakeHttpServer service([](const korvel::testsupport::SeenRequest& r) {
-        return r.target == "/api/wanip.php"
-                   ? korvel::testsupport::FakeHttpServer::answer(200, "203.0.113.5")
-                   : korvel::testsupport::FakeHttpServer::answer(404, "");
-    });
-    CapturedStream err;
-    const auto local = listLocalAddresses();
-    const std::string finalPayload = ConnectionPayload(local, "203.0.113.5", 4321);
-    const std::string finalStatus =
-        "状态: 等待连接（" + (local.empty() ? std::string("203.0.113.5") : local[0]) + ":4321）\n";
-
-    const auto announcement = announceOnConsole(
-        err.file(), [] { return 4321; }, service.baseUrl(), nullptr);
-    ASSERT_TRUE(announcement.serviceUrlValid);
-    std::string out;
-    for (int i = 0; i < 200 && !out.ends_with(finalStatus); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        out = err.text();
-    }
-    EXPECT_NE(out.find("连接码: " + finalPayload + "\n"), std::string::npos) << out;
-    EXPECT_TRUE(out.ends_with(finalStatus)) << out;
-    // The first build, before the lookup, carried the local addresses only.
-    const std::string first = local.empty()
-                                  ? "消息[提示]: 未检测到网络\n"
-                                  : "连接码: " + ConnectionPayload(local, "", 4321) + "\n";
-    EXPECT_TRUE(out.starts_with(first)) << out;
-    EXPECT_EQ(announcement.code->payload(), finalPayload);
-}
-
-TEST(ConsoleAnnouncement, InvalidServiceUrlStartsNoLookup) {
-    CapturedStream err;
-    const auto announcement = announceOnConsole(
-        err.file(), [] { return 115; }, "http://:0", nullptr);
-    EXPECT_FALSE(announcement.serviceUrlValid);
-    EXPECT_EQ(announcement.code->payload(), ConnectionPayload(listLocalAddresses(), "", 115));
 }
 
 }  // namespace

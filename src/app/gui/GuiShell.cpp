@@ -31,8 +31,8 @@
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 #include "app/gui/UpdateCheck.h"
+#include "platform/delivery/DesktopDelivery.h"
 #include "platform/net/NetLoop.h"
-#include "platform/x11/DesktopDelivery.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsState.h"
 
@@ -62,20 +62,12 @@ receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
     const QString platform = QGuiApplication::platformName();
     if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) return handle;
-    std::string error;
-    auto desktop =
-        std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(nullptr, &error));
-    if (!desktop) {
-        std::fprintf(stderr, "korvel: no keystroke delivery: %s\n", error.c_str());
-        handle.error = error;
-        return handle;
-    }
-    std::string why;
-    if (!platform::listenForPicks(*desktop, storage, &why))
-        desktop->route += "；korvel --pick 不可用：" + why;
-    handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
-    handle.ownClipboard = desktop->clipboard != nullptr;
-    handle.route = desktop->route;
+    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
+    if (!typing.delivery)
+        std::fprintf(stderr, "korvel: no keystroke delivery: %s\n", handle.error.c_str());
+    handle.delivery = std::move(typing.delivery);
+    handle.ownClipboard = typing.ownClipboard;
+    handle.route = std::move(typing.route);
     return handle;
 }
 }  // namespace

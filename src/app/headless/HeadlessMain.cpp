@@ -1,12 +1,6 @@
 #include "app/headless/HeadlessMain.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include <asio/post.hpp>
-#include <asio/signal_set.hpp>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +9,12 @@
 #include "announce/ServiceAddress.h"
 #include "app/cli/StorageLockText.h"
 #include "app/headless/HeadlessConsole.h"
+#include "app/headless/StopRequests.h"
 #include "http/HttpFetch.h"
+#include "platform/delivery/DesktopDelivery.h"
 #include "platform/folders/StorageFolder.h"
 #include "platform/folders/StorageLock.h"
 #include "platform/net/NetLoop.h"
-#ifdef _WIN32
-#include "platform/win32/ConsoleStop.h"
-#include "platform/win32/DesktopDelivery.h"
-#else
-#include "platform/x11/DesktopDelivery.h"
-#endif
 #include "receiver/Receiver.h"
 #include "text/Gbk.h"
 
@@ -48,39 +38,17 @@ private:
 // Typing on the desktop's display, when there is one.
 receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
-#ifdef _WIN32
-    auto desktop =
-        std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(&handle.error));
-#else
-    auto desktop = std::shared_ptr<platform::DesktopDelivery>(
-        platform::openDesktopDelivery(nullptr, &handle.error));
-#endif
-    if (!desktop) return handle;
-#ifndef _WIN32
-    std::string why;
-    if (!platform::listenForPicks(*desktop, storage, &why))
-        desktop->route += "；korvel --pick 不可用：" + why;
-    handle.route = desktop->route;
-#else
-    (void)storage;
-#endif
-    handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
-    handle.ownClipboard = desktop->clipboard != nullptr;
+    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
+    handle.delivery = std::move(typing.delivery);
+    handle.ownClipboard = typing.ownClipboard;
+    handle.route = std::move(typing.route);
     return handle;
 }
 
 }  // namespace
 
 int runHeadless(const Options& options) {
-#ifndef _WIN32
-    // Every phone is a socket: the soft limit on open files (often 1,024) must
-    // not turn phones away while the system allows more.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-#endif
+    raiseOpenFileLimit();
     platform::NetLoop loop;
     LoopExecutor executor(loop);
     int exitCode = 0;
@@ -113,21 +81,13 @@ int runHeadless(const Options& options) {
 
     receiver::Receiver receiver(config, console, executor, loop);
 
-    // SIGINT and SIGTERM: "loginout" to every phone, then the end (exit 0).
-    asio::signal_set stopSignals(loop.io(), SIGINT, SIGTERM);
-    stopSignals.async_wait([&](const std::error_code& ec, int) {
-        if (ec || ending) return;
-        receiver.exitBroadcast([&] { end(0); });
-    });
-#ifdef _WIN32
-    // Ctrl+C, Ctrl+Break and closing the console: the same end as SIGTERM.
-    platform::ConsoleStop consoleStop([&] {
+    // A stop request: "loginout" to every phone, then the end (exit 0).
+    StopRequests stopRequests(loop.io(), [&] {
         asio::post(loop.io(), [&] {
             if (ending) return;
             receiver.exitBroadcast([&] { end(0); });
         });
     });
-#endif
 
     receiver.start();
     loop.runHere();
@@ -135,9 +95,7 @@ int runHeadless(const Options& options) {
     receiver.release();
     std::fflush(stdout);
     std::fflush(stderr);
-#ifdef _WIN32
-    consoleStop.finished();
-#endif
+    stopRequests.finished();
     if (!receiver.startupThreadsDone()) {
         // A start-up thread still waits on the network (the public address);
         // nothing of it is needed now. Put the keyboard back in order and end.

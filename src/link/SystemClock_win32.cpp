@@ -1,0 +1,14 @@
+#include <ctime>
+
+#include "link/LinkPorts.h"
+
+namespace korvel::link {
+
+LocalTime SystemClock::now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_s(&tm, &t);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace korvel::link
