@@ -1,8 +1,8 @@
 #pragma once
 // "Run this on the receiver's thread": the one thread where packets are
 // handled, settings are written and the view hears of every event. In the
-// window that is the UI thread; in the headless receiver it is the thread that
-// runs the network loop.
+// window that is the UI thread; in the headless receiver it is the main thread
+// running a QueueExecutor. The network loop runs on a thread of its own in both.
 #include <functional>
 
 namespace korvel::receiver {

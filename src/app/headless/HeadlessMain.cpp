@@ -1,10 +1,8 @@
 #include "app/headless/HeadlessMain.h"
 
-#include <asio/post.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "announce/ServiceAddress.h"
 #include "app/cli/StorageLockText.h"
@@ -15,25 +13,13 @@
 #include "platform/folders/StorageFolder.h"
 #include "platform/folders/StorageLock.h"
 #include "platform/net/NetLoop.h"
+#include "receiver/QueueExecutor.h"
 #include "receiver/Receiver.h"
 #include "text/Gbk.h"
 
 namespace korvel::app {
 
 namespace {
-
-// The receiver's thread is the one that runs the network loop.
-class LoopExecutor final : public receiver::Executor {
-public:
-    explicit LoopExecutor(platform::NetLoop& loop)
-        : loop_(loop), owner_(std::this_thread::get_id()) {}
-    void post(std::function<void()> f) override { asio::post(loop_.io(), std::move(f)); }
-    bool onThread() const override { return std::this_thread::get_id() == owner_; }
-
-private:
-    platform::NetLoop& loop_;
-    std::thread::id owner_;
-};
 
 // Typing on the desktop's display, when there is one.
 receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
@@ -49,15 +35,18 @@ receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
 
 int runHeadless(const Options& options) {
     raiseOpenFileLimit();
+    // The network runs on a thread of its own and hands every arrival to this
+    // thread, the receiver's, in the order it came, as in the window: a phone's
+    // add waits at most for a step of another phone's upload batch.
     platform::NetLoop loop;
-    LoopExecutor executor(loop);
+    receiver::QueueExecutor executor;
     int exitCode = 0;
     bool ending = false;
     auto end = [&](int code) {
         if (ending) return;
         ending = true;
         exitCode = code;
-        loop.stop();
+        executor.stop();
     };
     HeadlessConsole console(stdout, stderr, end);
 
@@ -83,14 +72,16 @@ int runHeadless(const Options& options) {
 
     // A stop request: "loginout" to every phone, then the end (exit 0).
     StopRequests stopRequests(loop.io(), [&] {
-        asio::post(loop.io(), [&] {
+        executor.post([&] {
             if (ending) return;
             receiver.exitBroadcast([&] { end(0); });
         });
     });
 
+    loop.startThread();
     receiver.start();
-    loop.runHere();
+    executor.run();
+    loop.stop();  // what the network still hands over would not run
 
     receiver.release();
     std::fflush(stdout);
