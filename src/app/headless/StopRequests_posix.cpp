@@ -9,7 +9,7 @@ namespace korvel::app {
 
 struct StopRequests::Watch {
     asio::signal_set signals;
-    Watch(asio::io_context& io) : signals(io, SIGINT, SIGTERM) {}
+    explicit Watch(asio::io_context& io) : signals(io, SIGINT, SIGTERM) {}
 };
 
 StopRequests::StopRequests(asio::io_context& io, std::function<void()> requestStop)
