@@ -29,6 +29,10 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+const char* frontEndName(FrontEnd front) {
+    return front == FrontEnd::Window ? "window" : "headless";
+}
+
 bool Receiver::start(const std::string& korvel, const fs::path& storage) {
     port = testsupport::freeLoopbackPort();
     err = storage.parent_path() / "korvel.err";

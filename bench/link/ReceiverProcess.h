@@ -1,5 +1,5 @@
 #pragma once
-// `korvel --headless` as a child process of a benchmark: a free loopback port,
+// `korvel --headless` (or the window, offscreen) as a child process of a benchmark: a free loopback port,
 // standard error to a file beside the storage folder, its peak memory, and a
 // stop by SIGTERM (SIGKILL after 5 s).
 #include <sys/types.h>
@@ -16,6 +16,9 @@ std::string slurp(const std::filesystem::path& file);
 // distinct barcodes they hold; -1 each when the file cannot be read.
 std::pair<long long, long long> rowsOf(const std::filesystem::path& db, const std::string& tag);
 
+enum class FrontEnd { Headless, Window };
+const char* frontEndName(FrontEnd front);
+
 struct Receiver {
     pid_t pid = -1;
     int port = 0;
@@ -26,6 +29,11 @@ struct Receiver {
     // says it is ready (within `waitMs`).
     bool startWindow(const std::string& korvel, const std::filesystem::path& storage,
                      int waitMs = 5000);
+    // Either front end: the window gets 60 s, a first start on a loaded machine.
+    bool start(const std::string& korvel, const std::filesystem::path& storage, FrontEnd front) {
+        return front == FrontEnd::Window ? startWindow(korvel, storage, 60000)
+                                         : start(korvel, storage);
+    }
     // VmHWM in kB, or -1.
     long peakKb() const;
     // User and system CPU seconds so far, or -1.

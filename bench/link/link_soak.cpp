@@ -1,4 +1,5 @@
-// Soak runs of `korvel --headless` over loopback, each on a new storage folder:
+// Soak runs of the receiver over loopback, each on a new storage folder, for
+// `korvel --headless` and for the window (offscreen):
 //   1. 50 phones x 1,000 adds at once: every "success" stored exactly once,
 //      nothing else stored;
 //   2. 10 phones each uploading 100,000 records in chunks while 10 others
@@ -7,7 +8,8 @@
 //   3. a peer that connects and never sends, one that sends 64 MiB of hex
 //      without a break, and 1,000 idle connections, while 5 phones add: they
 //      are served, and the receiver's peak memory stays under 200 MB.
-//   bench_link_soak [--korvel PATH]
+//   bench_link_soak [--korvel PATH] [--front headless|window|both]   (default both)
+// The last line compares the slowest add reply of run 2 between the two.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using namespace korvel::phone;
+using korvel::bench::FrontEnd;
+using korvel::bench::frontEndName;
 using korvel::bench::Receiver;
 using korvel::bench::rowsOf;
 using korvel::bench::slurp;
@@ -53,13 +57,14 @@ struct Run {
     fs::path storage;
     fs::path db;
     Receiver k;
-    explicit Run(const std::string& korvel) {
+    Run(const std::string& korvel, FrontEnd front) {
         char pattern[] = "/tmp/korvel-soak-XXXXXX";
         if (!mkdtemp(pattern)) return;
         root = pattern;
         storage = root / "storage";
         db = storage / "data" / "content.db";
-        if (!k.start(korvel, storage))
+        std::printf("[%s] ", frontEndName(front));
+        if (!k.start(korvel, storage, front))
             std::fprintf(stderr, "receiver did not start: %s\n", slurp(k.err).c_str());
     }
     ~Run() {
@@ -68,8 +73,8 @@ struct Run {
     }
 };
 
-bool fiftyPhones(const std::string& korvel) {
-    Run run(korvel);
+bool fiftyPhones(const std::string& korvel, FrontEnd front) {
+    Run run(korvel, front);
     const LoadResult r = adds(run.k, 50, 1000, "fifty");
     const long peak = run.k.peakKb();
     const bool stopped = run.k.stop() == 0;
@@ -111,8 +116,9 @@ bool upload(int port, int phone, int records, int perChunk) {
     return true;
 }
 
-bool uploadsWhileAdding(const std::string& korvel) {
-    Run run(korvel);
+// The slowest add reply in ms, or -1 when the run failed.
+double uploadsWhileAdding(const std::string& korvel, FrontEnd front) {
+    Run run(korvel, front);
     constexpr int kUploaders = 10, kRecords = 100'000, kPerChunk = 500;
     std::atomic<int> complete{0};
     std::vector<std::thread> uploaders;
@@ -135,11 +141,11 @@ bool uploadsWhileAdding(const std::string& korvel) {
         complete.load(), uploaded, r.sent, r.successes, added, r.maxUs / 1000.0, r.p99Us / 1000.0,
         static_cast<double>(peak) / 1024.0, ok ? "CHECK-OK" : "CHECK-FAILED");
     if (!r.error.empty()) std::printf("  error: %s\n", r.error.c_str());
-    return ok;
+    return ok ? r.maxUs / 1000.0 : -1;
 }
 
-bool hostilePeers(const std::string& korvel) {
-    Run run(korvel);
+bool hostilePeers(const std::string& korvel, FrontEnd front) {
+    Run run(korvel, front);
     const int silent = korvel::testsupport::connectLoopback(run.k.port);
     std::vector<int> idle;
     for (int i = 0; i < 1000; ++i) {
@@ -180,11 +186,27 @@ bool hostilePeers(const std::string& korvel) {
 
 int main(int argc, char** argv) {
     std::string korvel = KORVEL_BIN;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--korvel") korvel = argv[i + 1];
-    bool ok = fiftyPhones(korvel);
-    ok &= uploadsWhileAdding(korvel);
-    ok &= hostilePeers(korvel);
-    std::printf("%s\n", ok ? "ALL CHECKS OK" : "SOME CHECKS FAILED");
+    std::vector<FrontEnd> fronts = {FrontEnd::Headless, FrontEnd::Window};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--korvel") korvel = value;
+        if (option == "--front" && value != "both")
+            fronts = {value == "window" ? FrontEnd::Window : FrontEnd::Headless};
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool ok = true;
+    std::vector<std::pair<FrontEnd, double>> worstAdd;
+    for (FrontEnd front : fronts) {
+        ok &= fiftyPhones(korvel, front);
+        const double worst = uploadsWhileAdding(korvel, front);
+        ok &= worst >= 0;
+        worstAdd.emplace_back(front, worst);
+        ok &= hostilePeers(korvel, front);
+    }
+    std::printf("worst add reply while 10 phones upload 100000 records each:");
+    for (const auto& [front, ms] : worstAdd) std::printf(" %s=%.1f ms", frontEndName(front), ms);
+    if (worstAdd.size() == 2 && worstAdd[1].second > 0)
+        std::printf(" (headless/window = %.2f)", worstAdd[0].second / worstAdd[1].second);
+    std::printf("\n%s\n", ok ? "ALL CHECKS OK" : "SOME CHECKS FAILED");
     return ok ? 0 : 1;
 }
