@@ -1,7 +1,7 @@
 #pragma once
-// `korvel --headless` (or the window, offscreen) as a child process of a benchmark: a free loopback port,
-// standard error to a file beside the storage folder, its peak memory, and a
-// stop by SIGTERM (SIGKILL after 5 s).
+// `korvel --headless` (or the window, offscreen) as a child process of a benchmark: a free loopback
+// port, standard error to a file beside the storage folder, its peak memory, and a stop by SIGTERM
+// (SIGKILL after 5 s).
 #include <sys/types.h>
 
 #include <filesystem>
