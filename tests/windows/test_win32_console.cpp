@@ -2,14 +2,19 @@
 // handles its caller set and no console. Started from a console with
 // --help or a command, it must write into the handles it was given and put
 // what has no handle on the console of the program that started it, as
-// cmd.exe or PowerShell shows it. This test is that console: it starts
-// korvel.exe with some handles missing and reads its own screen buffer.
+// cmd.exe or PowerShell shows it; --headless also stops on that console's
+// Ctrl+C. This test is that console: it starts korvel.exe with some handles
+// missing and reads its own screen buffer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
+
+#include "windows/KorvelProcess.h"
 
 namespace {
 
@@ -110,13 +115,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// A console of this test's own, whatever Wine gave it.
+void ownConsole() {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << "no console: " << GetLastError();
+}
+
 class CallerConsole : public ::testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() {
-        // A console of this test's own, whatever Wine gave it.
-        FreeConsole();
-        ASSERT_TRUE(AllocConsole()) << "no console: " << GetLastError();
-    }
+    static void SetUpTestSuite() { ownConsole(); }
 };
 
 TEST_P(CallerConsole, OutputGoesToTheGivenHandlesElseToTheStartersConsole) {
@@ -166,5 +173,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"QrOnTheConsole", L"qr --terminal korvel", false, false, 0,
                            "\xe2\x96\x88", "console"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// korvel.exe --headless started from a console: it tells that console that it
+// listens, and Ctrl+C there ends it as it ends korvelc.exe, with exit code 0.
+TEST(CallerConsoleReceiver, ListensOnTheStartersConsoleAndEndsOnItsCtrlC) {
+    ownConsole();
+    clearConsole();
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path storage =
+        std::filesystem::path(temp) /
+        (L"korvel-console-test-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(storage);
+    const int port = korvel::wintest::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // no handles at all: a start from a console prompt
+    std::wstring command = L"\"" + programPath() + L"\" --headless --storage \"" +
+                           storage.wstring() + L"\" --port " + std::to_wstring(port) +
+                           L" --service-url http://127.0.0.1:9";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi))
+        << GetLastError();
+
+    // Bounded wait: the first start in a prefix takes a while.
+    const std::string listening = "\xe7\xab\xaf\xe5\x8f\xa3 " + std::to_string(port);  // "端口 N"
+    bool heard = false;
+    for (int i = 0; i < 1200 && !heard; ++i) {
+        if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+        heard = consoleText().find(listening) != std::string::npos;
+    }
+    const std::string console = consoleText();
+    DWORD waited = WAIT_TIMEOUT;
+    if (heard) {
+        // Ctrl+C goes to every process on the console. This test ignores it
+        // from here on: its own copy of the event may come at any time.
+        SetConsoleCtrlHandler(nullptr, TRUE);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        waited = WaitForSingleObject(pi.hProcess, 30000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    std::error_code ec;
+    std::filesystem::remove_all(storage, ec);
+
+    ASSERT_TRUE(heard) << "no \"listening\" line on the console:\n" << console;
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "still running 30 s after Ctrl+C";
+    EXPECT_EQ(code, 0u);
+}
 
 }  // namespace
