@@ -1,7 +1,7 @@
 #!/bin/sh
 # The link load run against the Windows receiver under Wine beside the Linux
 # receiver, on this machine in one run: the Linux korvel-phone drives
-# `korvel --headless` and then `wine korvel.exe --headless`, each on a fresh
+# `korvel --headless` and then `wine korvelc.exe --headless`, each on a fresh
 # storage folder and a loopback port, with P phones sending M adds each.
 # Prints korvel-phone's line (adds/s, p50/p99 round trip) and the rows stored.
 # Beside each, the floor: a plain SQLite commit loop (sqlite_commit_loop.c, one
@@ -17,8 +17,9 @@ ADDS=${2:-500}
 LINUX=${KORVEL_BUILD_DIR:-build}
 WIN=${KORVEL_WIN_BUILD_DIR:-build-win}
 PHONE="$LINUX/tools/phone/korvel-phone"
-export WINEPREFIX="${WINEPREFIX:-$(pwd)/$WIN/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-WINE=$(command -v /usr/lib/wine/wine64 || command -v wine)
+# The prefix scripts/test-windows uses (scripts/wine-env): nothing in the home folder.
+BUILD=$WIN
+. scripts/wine-env
 
 # run NAME STORAGE_ARG COMMAND...: one receiver, one load run, its rows.
 run() {
@@ -43,9 +44,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/linux" "$work/wine"
 # A first start of the prefix is slow; it is not part of the figure.
-"$WINE" "$WIN/korvel.exe" --help >/dev/null 2>&1
+"$WINE" "$WIN/korvelc.exe" --help >/dev/null 2>&1
 run "linux korvel" "$work/linux" "$work/linux" "$LINUX/src/app/korvel"
-run "wine korvel.exe" "$work/wine" "$(winepath -w "$work/wine")" "$WINE" "$WIN/korvel.exe"
+run "wine korvelc.exe" "$work/wine" "$(winepath -w "$work/wine")" "$WINE" "$WIN/korvelc.exe"
 
 # The floor: as many commits as the load run made adds.
 COMMITS=$((PHONES * ADDS))

@@ -1,5 +1,7 @@
-; The Windows installer: makensis -DVERSION=x.y -DPROGRAM=korvel.exe -DOUTFILE=setup.exe korvel.nsi
-; (scripts/package-windows). A per-user install into the user's programs
+; The Windows installer: makensis -DVERSION=x.y -DPROGRAM=korvel.exe
+; -DCONSOLE_PROGRAM=korvelc.exe -DOUTFILE=setup.exe korvel.nsi (scripts/package-windows).
+; korvel.exe is the window program the Start menu starts; korvelc.exe is the
+; same program for consoles and scripts. A per-user install into the user's programs
 ; folder, so no administrator is asked; the user's data (Documents\Korvel) is
 ; the program's own and is never touched here.
 Unicode true
@@ -14,9 +16,10 @@ RequestExecutionLevel user
 !define NAME "Korvel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel"
 !define SETTINGS_KEY "Software\Korvel"
-; What the Start-menu shortcut starts (the console receiver until the window exists).
+; The arguments of the Start-menu shortcut and of the finish page's start: the
+; window, with none.
 !ifndef SHORTCUT_ARGS
-  !define SHORTCUT_ARGS "--headless"
+  !define SHORTCUT_ARGS ""
 !endif
 
 Name "${NAME} ${VERSION}"
@@ -43,9 +46,10 @@ LangString StillRunning ${LANG_SIMPCHINESE} "${NAME} 未能关闭，请先退出
 ; A running Korvel (window or --headless) holds files of the installation: it
 ; is closed first, after asking (a silent run takes the answer "OK"). It is
 ; asked to close, then ended if it is still there after five seconds. A
-; process counts when its program is named korvel.exe (Toolhelp snapshot).
+; process counts when its program is named korvel.exe or korvelc.exe
+; (Toolhelp snapshot).
 !macro CLOSE_RUNNING PREFIX
-; $0 = 1 when a korvel.exe runs, else 0.
+; $0 = 1 when a korvel.exe or korvelc.exe runs, else 0.
 Function ${PREFIX}KorvelRuns
   Push $1
   Push $2
@@ -61,6 +65,7 @@ Function ${PREFIX}KorvelRuns
     ${DoWhile} $3 <> 0
       System::Call '*$2(i, i, i, i, p, i, i, i, i, i, &w260 .r3, i)'
       ${If} $3 == "korvel.exe"
+      ${OrIf} $3 == "korvelc.exe"
         StrCpy $4 1
         ${Break}
       ${EndIf}
@@ -76,7 +81,7 @@ Function ${PREFIX}KorvelRuns
   Pop $1
 FunctionEnd
 
-; Waits up to five seconds for every korvel.exe to end; $0 as above.
+; Waits up to five seconds for every korvel.exe and korvelc.exe to end; $0 as above.
 Function ${PREFIX}WaitForEnd
   Push $1
   StrCpy $1 0
@@ -100,13 +105,13 @@ Function ${PREFIX}CloseRunning
   MessageBox MB_OKCANCEL|MB_ICONQUESTION "$(AskClose)" /SD IDOK IDOK close
   Quit
   close:
-  nsExec::Exec 'taskkill /IM korvel.exe'
+  nsExec::Exec 'taskkill /IM korvel.exe /IM korvelc.exe'
   Pop $1
   Call ${PREFIX}WaitForEnd
   ${If} $0 = 0
     Return
   ${EndIf}
-  nsExec::Exec 'taskkill /F /IM korvel.exe'
+  nsExec::Exec 'taskkill /F /IM korvel.exe /IM korvelc.exe'
   Pop $1
   Call ${PREFIX}WaitForEnd
   ${If} $0 = 0
@@ -132,6 +137,7 @@ FunctionEnd
 Section "Korvel"
   SetOutPath "$INSTDIR"
   File "/oname=korvel.exe" "${PROGRAM}"
+  File "/oname=korvelc.exe" "${CONSOLE_PROGRAM}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\korvel.exe" "${SHORTCUT_ARGS}"
 
@@ -153,6 +159,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\korvel.exe"
+  Delete "$INSTDIR\korvelc.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -5,6 +5,7 @@
 
 #include "app/cli/Arguments.h"
 #include "app/cli/AutostartCommand.h"
+#include "app/cli/CallerStreams.h"
 #ifdef KORVEL_WITH_SPREADSHEETS
 #include "app/cli/CheckCommand.h"
 #include "app/cli/ExportCommand.h"
@@ -24,6 +25,16 @@
 
 using namespace korvel::app;
 
+namespace {
+
+// What the window gets: no command, no --help, --headless, --pick or --autostart.
+bool opensWindow(const std::string& command, const Options& options) {
+    return command.empty() && options.error.empty() && !options.help && options.rest.empty() &&
+           !options.autostart && !options.pick && !options.headless;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef KORVEL_WITH_SPREADSHEETS
     // The child that reads a dropped workbook list (Windows starts the program again).
@@ -38,6 +49,7 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
     }
     Options options = parseOptions(args);
+    if (!opensWindow(command, options)) useCallerStreams();
     if (!options.error.empty()) {
         std::fprintf(stderr, "korvel: %s\n\n%s", options.error.c_str(), usageText().c_str());
         return 2;
@@ -79,6 +91,7 @@ int main(int argc, char** argv) {
     return runGui(argc, argv, options);
 #else
     (void)argc;
+    useCallerStreams();
     std::fprintf(stderr, "korvel: this build has no window; start it with --headless\n");
     return 2;
 #endif

@@ -1,5 +1,5 @@
 #pragma once
-// korvel.exe --headless as a child process on a free loopback port, with a
+// korvelc.exe --headless as a child process on a free loopback port, with a
 // storage folder of its own (removed at the end) and its output in files.
 #include <windows.h>
 

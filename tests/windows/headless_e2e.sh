@@ -1,5 +1,5 @@
 #!/bin/sh
-# End to end under Wine: korvel.exe --headless on a loopback port, served to
+# End to end under Wine: korvelc.exe --headless on a loopback port, served to
 # the Linux korvel-phone; the stored rows are read back with the Linux sqlite3
 # tool. Ctrl+C (SIGINT to the Wine process) must end it like SIGTERM on
 # Linux: "loginout" to every phone, exit code 0. Last, korvel qr writes a
@@ -53,7 +53,7 @@ until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null; do
     i=$((i + 1))
     if [ $i -gt 900 ] || ! kill -0 "$PID" 2>/dev/null; then
         cat "$WORK/err" >&2
-        echo "FAIL: korvel.exe did not listen on $PORT" >&2
+        echo "FAIL: the receiver did not listen on $PORT" >&2
         exit 1
     fi
     sleep 0.1
@@ -102,7 +102,7 @@ kill -INT "$PID"
 i=0
 while kill -0 "$PID" 2>/dev/null; do
     i=$((i + 1))
-    if [ $i -gt 300 ]; then fail "korvel.exe still runs 30 s after Ctrl+C"; break; fi
+    if [ $i -gt 300 ]; then fail "the receiver still runs 30 s after Ctrl+C"; break; fi
     sleep 0.1
 done
 wait "$PID"

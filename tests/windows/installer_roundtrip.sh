@@ -1,9 +1,11 @@
 #!/bin/sh
-# The Windows installer under Wine, as a user runs it silently: install, the
-# installed program's --help and a short --headless run, install again over
-# itself (an upgrade in place keeps the data), uninstall. The uninstaller
-# leaves Documents\Korvel, and takes the files, the Start-menu shortcut and
-# the entry in the installed-programs list with it.
+# The Windows installer under Wine, as a user runs it silently: install (the
+# window program korvel.exe, the console program korvelc.exe, a Start-menu
+# shortcut starting korvel.exe with no arguments), the installed korvelc.exe's
+# --help and a short --headless run, install again over itself while that
+# runs (an upgrade in place keeps the data), uninstall. The uninstaller leaves
+# Documents\Korvel, and takes the files, the Start-menu shortcut and the entry
+# in the installed-programs list with it.
 #
 # Usage: installer_roundtrip.sh SETUP_EXE VERSION
 # Environment: WINE (the loader), WINEPREFIX.
@@ -41,30 +43,67 @@ SHORTCUT="$ROAMING/Microsoft/Windows/Start Menu/Programs/Korvel.lnk"
 DOCS="$PROFILE/Documents/Korvel"
 [ -n "$LOCAL" ] && [ -n "$ROAMING" ] && [ -n "$PROFILE" ] || { echo "FAIL: no user folders in the prefix" >&2; exit 1; }
 
+subsystem() {
+    x86_64-w64-mingw32-objdump -p "$INSTDIR/$1" 2>/dev/null | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'
+}
+
+# What the shortcut starts, read from the .lnk (MS-SHLLINK): the program named
+# in it and its command-line arguments.
+shortcut() {
+    python3 - "$SHORTCUT" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 20)[0]
+at = 0x4C
+if flags & 0x01:  # HasLinkTargetIDList
+    at += 2 + struct.unpack_from("<H", data, at)[0]
+if flags & 0x02:  # HasLinkInfo
+    at += struct.unpack_from("<I", data, at)[0]
+wide = flags & 0x80  # IsUnicode
+strings = {}
+for bit in (0x04, 0x08, 0x10, 0x20, 0x40):  # name, relative path, folder, arguments, icon
+    if flags & bit:
+        n = struct.unpack_from("<H", data, at)[0]
+        size = n * 2 if wide else n
+        # Wine counts the terminating NUL as a character.
+        text = data[at + 2:at + 2 + size].decode("utf-16-le" if wide else "latin-1")
+        strings[bit] = text.rstrip("\0")
+        at += 2 + size
+named = any("\\korvel.exe".encode(e) in data.lower() for e in ("latin-1", "utf-16-le"))
+arguments = strings.get(0x20, "")
+print("korvel.exe" if named else "another program",
+      f"with arguments '{arguments}'" if arguments else "without arguments")
+PY
+}
+
 registered() { "$WINE" reg query "$KEY" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -c "$VERSION"; }
 
 install() {
     "$WINE" "$SETUP" /S >/dev/null 2>&1
     code=$?
     [ "$code" = 0 ] || fail "$1: the installer ended with $code"
-    [ -f "$INSTDIR/korvel.exe" ] && [ -f "$INSTDIR/uninstall.exe" ] || fail "$1: no program in $INSTDIR"
+    [ -f "$INSTDIR/korvel.exe" ] && [ -f "$INSTDIR/korvelc.exe" ] && [ -f "$INSTDIR/uninstall.exe" ] ||
+        fail "$1: no programs in $INSTDIR"
+    [ "$(subsystem korvel.exe)/$(subsystem korvelc.exe)" = "(Windows GUI)/(Windows CUI)" ] ||
+        fail "$1: korvel.exe is not the window program or korvelc.exe not the console one"
     [ -f "$SHORTCUT" ] || fail "$1: no Start-menu shortcut"
+    [ "$(shortcut)" = "korvel.exe without arguments" ] || fail "$1: the shortcut starts $(shortcut)"
     [ "$(registered)" = 1 ] || fail "$1: not in the installed-programs list as $VERSION"
     ok "$1"
 }
 
 install "silent install"
-help=$("$WINE" "$INSTDIR/korvel.exe" --help 2>&1)
-case "$help" in *--headless*) ok "installed korvel.exe --help" ;; *) fail "installed korvel.exe --help: $help" ;; esac
+help=$("$WINE" "$INSTDIR/korvelc.exe" --help 2>&1)
+case "$help" in *--headless*) ok "installed korvelc.exe --help" ;; *) fail "installed korvelc.exe --help: $help" ;; esac
 
 # A short headless run on a free loopback port, with the default storage
 # folder: it makes the user's data, which must outlive what follows. One
-# receiver per storage folder: no other korvel.exe of this prefix (one the
+# receiver per storage folder: no other Korvel of this prefix (one the
 # installer started, or one an earlier step left behind) may hold it.
-"$WINE" taskkill /F /IM korvel.exe >/dev/null 2>&1 || true
+"$WINE" taskkill /F /IM korvel.exe /IM korvelc.exe >/dev/null 2>&1 || true
 sleep 1
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$WINE" "$INSTDIR/korvel.exe" --headless --port "$PORT" --service-url http://127.0.0.1:9 \
+"$WINE" "$INSTDIR/korvelc.exe" --headless --port "$PORT" --service-url http://127.0.0.1:9 \
     >"$WORK/out" 2>"$WORK/err" &
 PID=$!
 i=0
@@ -73,12 +112,12 @@ until grep -q "正在监听端口 $PORT" "$WORK/err" 2>/dev/null && listening=1;
     i=$((i + 1))
     if [ $i -gt 600 ] || ! kill -0 "$PID" 2>/dev/null; then
         cat "$WORK/err" >&2
-        fail "installed korvel.exe --headless did not listen on $PORT"
+        fail "installed korvelc.exe --headless did not listen on $PORT"
         break
     fi
     sleep 0.1
 done
-[ $listening = 1 ] && ok "installed korvel.exe --headless listens"
+[ $listening = 1 ] && ok "installed korvelc.exe --headless listens"
 [ -f "$DOCS/data/content.db" ] || fail "no history in $DOCS after a start"
 echo keep >"$DOCS/mine.txt"
 
@@ -91,7 +130,7 @@ while kill -0 "$PID" 2>/dev/null && [ $i -lt 100 ]; do
     sleep 0.1
 done
 if kill -0 "$PID" 2>/dev/null; then
-    fail "the installer left the running korvel.exe running"
+    fail "the installer left the running korvelc.exe running"
     kill -KILL "$PID" 2>/dev/null
 fi
 PID=""

@@ -1,5 +1,5 @@
 #!/bin/sh
-# korvel.exe export and check under Wine, on a history in a folder with a
+# korvelc.exe export and check under Wine, on a history in a folder with a
 # Chinese name, checked by Linux tools:
 #   - export --all to "导出 全部.xlsx": openpyxl reads every cell as text in
 #     the text format "@", "000123" and an 18-digit barcode exact;

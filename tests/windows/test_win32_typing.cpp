@@ -1,4 +1,4 @@
-// korvel.exe with delivery on types what a phone sends into a real EDIT
+// korvelc.exe with delivery on types what a phone sends into a real EDIT
 // control of another process: normal delivery pastes with keybd_event
 // Ctrl+V, enhanced delivery posts WM_CHAR messages to the window picked with
 // the Home key, each followed by the trailing key (Down). The messages that

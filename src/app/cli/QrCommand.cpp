@@ -15,6 +15,7 @@
 #include "qr/QrPicture.h"
 #include "qr/TerminalRender.h"
 #include "settings/IniFile.h"
+#include "text/ConsoleWrite.h"
 #include "text/Gbk.h"
 #include "text/HalfWidth.h"
 
@@ -148,8 +149,9 @@ int runQrCommand(const std::vector<std::string>& args, const Options& options) {
     if (a.terminal) {
         auto symbol = qr::createQrSymbol(gbk, level);
         if (!symbol) return reportQrError(symbol.error());
-        std::fputs(qr::renderTerminal(symbol.value(), a.ansi).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        // The blocks are UTF-8: a Windows console gets them as UTF-16.
+        text::writeUtf8(stdout, qr::renderTerminal(symbol.value(), a.ansi));
+        return std::ferror(stdout) ? 1 : 0;
     }
 
     auto picture = qr::createQrPicture(gbk, level, a.width, a.height, 0xFFFFFF, 0x000000);
