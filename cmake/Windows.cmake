@@ -1,5 +1,6 @@
 # What the Windows build needs that Debian has only for Linux, made from
-# sources for mingw-w64. scripts/build-windows passes KORVEL_SQLITE_DIR.
+# sources for mingw-w64. scripts/build-windows passes KORVEL_SQLITE_DIR and
+# KORVEL_WIN_DEPS_DIR.
 if(KORVEL_GUI)
   message(FATAL_ERROR "No Qt exists for mingw here: configure the Windows build with -DKORVEL_GUI=OFF")
 endif()
@@ -39,6 +40,9 @@ set(KORVEL_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 if(KORVEL_SPREADSHEETS)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-deps/WindowsDeps.cmake)
+endif()
+if(KORVEL_OUTPUT_RULES)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-deps/Re2.cmake)
 endif()
 
 # korvel.exe, korvel-phone.exe and the test programs side by side in the build folder.

@@ -2,7 +2,8 @@
 // sway): barcodes sent by korvel-phone end up in a Qt 6 field and a GTK 4
 // entry of other programs, pasted (Ctrl+V from our data-control clipboard)
 // and typed (after `korvel --pick`), whole and in order with the trailing
-// Return, whatever keyboard layout the compositor switches to meanwhile.
+// Return, whatever keyboard layout the compositor switches to meanwhile; or,
+// with an output rule, as the rule's pieces and keys in the rule's order.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -64,8 +65,9 @@ struct Target {
 struct Case {
     const char* name;
     Target target;
-    bool typed;  // picked with `korvel --pick` (enhanced delivery), else pasted
-    int rounds;  // how often the barcodes are sent
+    bool typed;         // picked with `korvel --pick` (enhanced delivery), else pasted
+    int rounds;         // how often the barcodes are sent
+    bool rule = false;  // rules.txt holds kRuleOutput for every barcode
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -77,6 +79,19 @@ const Target kGtk{"gtk", "korvel_gtk_entry", {KORVEL_GTK_ENTRY_PATH}};
 // switch, so the keymap we sent last must be sent again all the same.
 const std::vector<std::string> kCodes = {"ABC-123", "条码试验",           "yzYZ-qw",
                                          "yzYZ-qw", "123456789012345678", "订单 6901234567892"};
+
+// A rule's sequence: keys that move the caret back into the barcode and to
+// its end between the pieces, Chinese text, a pause, and a second line.
+constexpr const char* kRuleOutput =
+    "{barcode}{LEFT}{LEFT}条{END}-中文{ENTER}{WAIT:50}第二行{ENTER}";
+
+// The field's lines after kRuleOutput typed `code`.
+std::vector<std::string> typedByTheRule(const std::string& code) {
+    size_t cut = code.size();
+    for (int characters = 0; characters < 2;)
+        if ((static_cast<unsigned char>(code[--cut]) & 0xC0) != 0x80) ++characters;
+    return {code.substr(0, cut) + "条" + code.substr(cut) + "-中文", "第二行"};
+}
 
 class HeadlessWayland : public ::testing::TestWithParam<Case> {};
 
@@ -99,6 +114,9 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     std::filesystem::create_directories(storage);
     std::ofstream(storage + "/config.ini", std::ios::binary)
         << text::utf8ToGbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
+    if (c.rule)
+        std::ofstream(storage + "/rules.txt", std::ios::binary)
+            << "[rule]\noutput=" << kRuleOutput << "\n";
     const int port = testsupport::freeLoopbackPort();
     const std::string err = folder + "/korvel.err";
     ChildProcess korvel({"sh", "-c",
@@ -117,10 +135,12 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
         ASSERT_EQ(std::system(pick.c_str()), 0) << pick;
     }
     std::vector<std::string> commands;
+    const size_t linesPerCode = c.rule ? 2 : 1;
     for (int r = 0; r < c.rounds; ++r)
         for (const auto& code : kCodes) {
             commands.push_back("add \"" + code + "\"");
-            expected.push_back(code);
+            for (const auto& line : c.rule ? typedByTheRule(code) : std::vector{code})
+                expected.push_back(line);
         }
     // The confirmation of the pick is typed without a trailing key: it begins the first line.
     if (c.typed) expected.front() = "增强输入开启成功" + expected.front();
@@ -130,9 +150,9 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     const std::vector<std::string> first(commands.begin(), commands.begin() + commands.size() / 2);
     const std::vector<std::string> second(commands.begin() + commands.size() / 2, commands.end());
     ASSERT_EQ(phone(port, folder, first), 0);
-    const auto firstLines = testing::waitLines(field, first.size(), 30);
-    ASSERT_EQ(firstLines,
-              std::vector<std::string>(expected.begin(), expected.begin() + first.size()))
+    const size_t firstCount = first.size() * linesPerCode;
+    const auto firstLines = testing::waitLines(field, firstCount, 30);
+    ASSERT_EQ(firstLines, std::vector<std::string>(expected.begin(), expected.begin() + firstCount))
         << readFile(err);
     ASSERT_TRUE(sway.swaymsg("input type:keyboard xkb_layout de"));
     ASSERT_EQ(phone(port, folder, second), 0);
@@ -144,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, HeadlessWayland,
                          ::testing::Values(Case{"QtTyped", kQt, true, 1},
                                            Case{"QtPasted", kQt, false, 1},
                                            Case{"GtkPasted", kGtk, false, 4},
-                                           Case{"GtkTyped", kGtk, true, 1}),
+                                           Case{"GtkTyped", kGtk, true, 1},
+                                           Case{"QtRuleTyped", kQt, true, 1, true},
+                                           Case{"GtkRulePasted", kGtk, false, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {

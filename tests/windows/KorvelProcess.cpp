@@ -45,7 +45,7 @@ int freeLoopbackPort() {
     return port;
 }
 
-KorvelProcess::KorvelProcess(const std::string& configIni) {
+KorvelProcess::KorvelProcess(const std::string& configIni, const std::string& rulesTxt) {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::filesystem::path(temp) /
@@ -55,6 +55,10 @@ KorvelProcess::KorvelProcess(const std::string& configIni) {
     if (!configIni.empty()) {
         std::ofstream ini(folder_ / L"storage" / L"config.ini", std::ios::binary);
         ini << configIni;
+    }
+    if (!rulesTxt.empty()) {
+        std::ofstream rules(folder_ / L"storage" / L"rules.txt", std::ios::binary);
+        rules << rulesTxt;
     }
 }
 

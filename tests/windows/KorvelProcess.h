@@ -11,8 +11,9 @@ namespace korvel::wintest {
 
 class KorvelProcess {
 public:
-    // `configIni`: GBK content of config.ini written before the start (empty: none).
-    explicit KorvelProcess(const std::string& configIni = {});
+    // `configIni`: GBK content of config.ini, `rulesTxt`: UTF-8 content of
+    // rules.txt, each written before the start (empty: none).
+    explicit KorvelProcess(const std::string& configIni = {}, const std::string& rulesTxt = {});
     ~KorvelProcess();  // ends the process and removes the folder
 
     // Starts it; true once standard error shows that it listens.

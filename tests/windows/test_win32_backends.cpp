@@ -69,6 +69,31 @@ TEST(Win32Keyboard, PostsTheMessagesOfEnhancedDeliveryUnchanged) {
     EXPECT_EQ(window.text(), L"a5试:");
 }
 
+// A posted Tab or Enter becomes a character only when the target's message
+// loop takes it (TranslateMessage queues that character): text posted after
+// it, in the same batch or the next one, still lands behind it.
+TEST(Win32Keyboard, AKeyThatBecomesACharacterKeepsItsPlaceAmongPostedText) {
+    TestWindow window(true);
+    ASSERT_TRUE(window.ok());
+    Win32Keyboard keyboard;
+    korvel::input::KeystrokeDelivery delivery(keyboard, nullptr);
+    auto join = [](std::vector<PostedMessage> a, const std::vector<PostedMessage>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto tab = delivery.keyMessages(9, korvel::input::PostKind::Press);
+    const auto enter = delivery.keyMessages(13, korvel::input::PostKind::Press);
+    const auto first =
+        join(join(delivery.textMessages(gbk("a1")), tab), delivery.textMessages(gbk("试")));
+    const auto second = join(enter, delivery.textMessages(gbk("b条")));
+
+    ASSERT_TRUE(keyboard.postMessages(idOf(window.edit()), first).isOk());
+    ASSERT_TRUE(keyboard.postMessages(idOf(window.edit()), join(second, enter)).isOk());
+    EXPECT_TRUE(
+        window.waitForText([](const std::wstring& t) { return t == L"a1\t试\r\nb条\r\n"; }, 5s))
+        << ::testing::PrintToString(describe(window.received()));
+}
+
 TEST(Win32Keyboard, ScanCodesMatchTheRecordingBackend) {
     Win32Keyboard keyboard;
     for (int vk : {65, 90, 186, 187, 188, 189, 190, 191, 192, 13, 9, 38}) {

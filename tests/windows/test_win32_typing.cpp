@@ -2,7 +2,9 @@
 // control of another process: normal delivery pastes with keybd_event
 // Ctrl+V, enhanced delivery posts WM_CHAR messages to the window picked with
 // the Home key, each followed by the trailing key (Down). The messages that
-// arrive are compared with what the recording backend predicts.
+// arrive are compared with what the recording backend predicts. An output
+// rule of rules.txt turns a barcode into pieces, keys and pauses, typed in
+// their order by either mode.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -78,16 +80,58 @@ std::vector<std::pair<unsigned, unsigned>> keys(const std::vector<PostedMessage>
     return out;
 }
 
+std::wstring wide(const std::string& utf8) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+// The clipboard's text as another program reads it.
+std::wstring clipboardText() {
+    std::wstring out;
+    for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(10);
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            out = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
 class TypingTest : public ::testing::Test {
 protected:
+    // `multiline`: an EDIT that keeps Tab and Enter as text; `rulesTxt`: korvel's rules.txt.
+    explicit TypingTest(bool multiline = false, const std::string& rulesTxt = {})
+        : window_(multiline), korvel_(typingConfig(), rulesTxt) {}
+
     void SetUp() override {
         ASSERT_TRUE(window_.ok());
         ASSERT_TRUE(korvel_.start(90s)) << korvel_.err();
         phone_ = std::make_unique<Phone>(korvel_.port());
         ASSERT_EQ(phone_->registration(), "loginin");
     }
+
+    // Points at the EDIT and presses Home: enhanced delivery to it, its
+    // confirmation cleared away.
+    void pickTheEditWithHome() {
+        const POINT p = window_.editCentre();
+        ASSERT_TRUE(SetCursorPos(p.x, p.y));
+        keybd_event(VK_HOME, 0, 0, 0);
+        keybd_event(VK_HOME, 0, KEYEVENTF_KEYUP, 0);
+        ASSERT_TRUE(window_.waitForText(
+            [](const std::wstring& t) { return t == L"增强输入开启成功"; }, 10s))
+            << korvel_.err();
+        std::this_thread::sleep_for(300ms);
+        window_.clear();
+    }
+
     TestWindow window_;
-    KorvelProcess korvel_{typingConfig()};
+    KorvelProcess korvel_;
     std::unique_ptr<Phone> phone_;
 };
 
@@ -113,15 +157,7 @@ TEST_F(TypingTest, NormalDeliveryPastesEachBarcodeIntoTheFocusedEdit) {
 }
 
 TEST_F(TypingTest, EnhancedDeliveryPostsThePredictedCharactersToTheWindowPickedWithHome) {
-    const POINT p = window_.editCentre();
-    ASSERT_TRUE(SetCursorPos(p.x, p.y));
-    keybd_event(VK_HOME, 0, 0, 0);
-    keybd_event(VK_HOME, 0, KEYEVENTF_KEYUP, 0);
-    ASSERT_TRUE(
-        window_.waitForText([](const std::wstring& t) { return t == L"增强输入开启成功"; }, 10s))
-        << korvel_.err();
-    std::this_thread::sleep_for(300ms);
-    window_.clear();
+    ASSERT_NO_FATAL_FAILURE(pickTheEditWithHome());
 
     const char* barcode = "试a5-Z:条";
     ASSERT_EQ(phone_->add(barcode), "success");
@@ -137,5 +173,59 @@ TEST_F(TypingTest, EnhancedDeliveryPostsThePredictedCharactersToTheWindowPickedW
     EXPECT_EQ(describe(window_.received()), describe(expected));
     EXPECT_EQ(window_.text(), L"试a5-Z:条");
 }
+
+// One rule of rules.txt, typed into a multi-line EDIT, which keeps Tab as a
+// tab and Enter as a line break: the whole text shows every piece and key in
+// its place. Whatever the mode, the clipboard holds the barcode as received
+// afterwards, not a piece of the rule's output.
+struct RuleCase {
+    const char* name;
+    bool enhanced;  // posted to the window picked with Home; else pasted into the focused one
+    const char* output;
+    const char* barcode;
+    const wchar_t* typed;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class RuleTypingTest : public ::testing::WithParamInterface<RuleCase>, public TypingTest {
+protected:
+    RuleTypingTest()
+        : TypingTest(true, std::string("[rule]\nmatch=^R\noutput=") + GetParam().output + "\n") {}
+};
+
+TEST_P(RuleTypingTest, TypesTheRulesStepsInOrderAndLeavesTheBarcodeOnTheClipboard) {
+    const RuleCase& c = GetParam();
+    if (c.enhanced)
+        ASSERT_NO_FATAL_FAILURE(pickTheEditWithHome());
+    else
+        ASSERT_TRUE(window_.focus());
+    ASSERT_EQ(phone_->add(c.barcode), "success");
+    EXPECT_TRUE(window_.waitForText([&](const std::wstring& t) { return t == c.typed; }, 15s))
+        << shown(window_.text()) << korvel_.err();
+    std::this_thread::sleep_for(300ms);  // nothing more may come
+    EXPECT_EQ(window_.text(), c.typed) << shown(window_.text());
+    EXPECT_EQ(clipboardText(), wide(c.barcode)) << shown(clipboardText());
+}
+
+const RuleCase kRuleCases[] = {
+    {"PastedPieces", false, "{barcode}{TAB}第二段{ENTER}条码中文{WAIT:300}尾", "R条码-01",
+     L"R条码-01\t第二段\r\n条码中文尾"},
+    {"PostedPieces", true, "{barcode}{TAB}第二段{ENTER}条码中文{WAIT:300}尾", "R条码-01",
+     L"R条码-01\t第二段\r\n条码中文尾"},
+    // Starting with a pause and a key, ending on two keys.
+    {"PastedKeysAtBothEnds", false, "{WAIT:200}{ENTER}前{barcode}{TAB}{TAB}", "R条码-02",
+     L"\r\n前R条码-02\t\t"},
+    {"PostedKeysAtBothEnds", true, "{WAIT:200}{ENTER}前{barcode}{TAB}{TAB}", "R条码-02",
+     L"\r\n前R条码-02\t\t"},
+    // Keys that move the caret (no character of their own) between the pieces.
+    {"PostedCaretKeys", true, "{barcode}{HOME}条{END}{LEFT}尾", "R-3", L"条R-尾3"},
+    // The key's character before the text posted after the pause.
+    {"PostedKeyBeforeAPause", true, "{barcode}{ENTER}{WAIT:1}条{TAB}{WAIT:1}{BACKSPACE}尾", "R-4",
+     L"R-4\r\n条尾"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, RuleTypingTest, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,33 @@ namespace korvel::platform {
 
 using input::Outcome;
 
+namespace {
+
+// TranslateMessage turns a key with a character (Tab, Enter, Backspace, Esc)
+// into a WM_CHAR it posts when the target takes the WM_KEYDOWN: behind every
+// message already waiting in the target's queue, so the character would land
+// after text posted later. What follows such a key waits until the target
+// took it.
+bool translatesToACharacter(const input::PostedMessage& m) {
+    return m.message == WM_KEYDOWN && MapVirtualKeyW(m.wParam, MAPVK_VK_TO_CHAR) != 0;
+}
+
+// Returns once the target's thread has taken every message posted to it so
+// far. A thread gets WM_PAINT only when no posted message waits for it, and
+// painting empties the update region: so the window is made to need painting
+// and watched until it no longer does. A window that is not shown is never
+// painted, and one that does not paint within a second is given up on: the
+// rest is posted anyway.
+void letTheTargetTake(HWND target) {
+    const HWND top = GetAncestor(target, GA_ROOT);
+    if (!IsWindowVisible(target) || (top && IsIconic(top))) return;
+    if (!InvalidateRect(target, nullptr, FALSE)) return;
+    const ULONGLONG end = GetTickCount64() + 1000;
+    while (GetUpdateRect(target, nullptr, FALSE) && GetTickCount64() < end) Sleep(1);
+}
+
+}  // namespace
+
 Win32Keyboard::~Win32Keyboard() { releaseHotKey(); }
 
 Outcome Win32Keyboard::sendKeys(std::span<const input::KeyEvent> events) {
@@ -19,11 +46,15 @@ Outcome Win32Keyboard::postMessages(input::WindowId window,
     if (window == input::kNoWindow)
         return Outcome::failed("no window was picked with the Home key");
     const auto target = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+    std::lock_guard lock(postMutex_);
     for (const input::PostedMessage& m : messages) {
+        if (characterKeyTo_ == target && m.message != WM_KEYUP) letTheTargetTake(target);
+        if (m.message != WM_KEYUP) characterKeyTo_ = nullptr;
         // lParam is a 32-bit value; the upper half of LPARAM stays 0.
         if (!PostMessageW(target, m.message, m.wParam, static_cast<LPARAM>(m.lParam)))
             return Outcome::failed("PostMessageW to the picked window: " +
                                    systemErrorText(GetLastError()));
+        if (translatesToACharacter(m)) characterKeyTo_ = target;
     }
     return Outcome::ok();
 }

@@ -2,8 +2,9 @@
 // The keyboard seam on Windows, with the calls the events are named after:
 // keybd_event for keys typed into whatever has the focus, PostMessageW for
 // messages to a picked window (asynchronous: they land in the target's own
-// queue), WindowFromPoint at the cursor, and Home taken with RegisterHotKey
-// on a window of a thread of our own. Thread-safe.
+// queue; after a key that the target turns into a character what follows,
+// in this batch or the next, waits until it took that key), WindowFromPoint at the cursor, and Home
+// taken with RegisterHotKey on a window of a thread of our own. Thread-safe.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,10 @@ private:
     std::mutex mutex_;  // guards the hot key's thread and callback
     std::function<void()> onPress_;
     std::unique_ptr<MessageThread> hotKeyThread_;
+
+    std::mutex postMutex_;  // one batch of posted messages at a time
+    // The window last sent a key that becomes a character, not yet known taken.
+    HWND characterKeyTo_ = nullptr;
 };
 
 inline constexpr int kHotKeyId = 1;
