@@ -2,8 +2,9 @@
 // The tray icon: added with the window's caption as its tip, its events sent to
 // the window as kTrayMessage, added again when the taskbar comes back
 // (Explorer restarted), and a balloon tip.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <string>
 
