@@ -46,7 +46,7 @@ Form createForm(HWND w) {
     f.pending = control(w, L"STATIC", L"正在生成二维码", SS_CENTER | SS_CENTERIMAGE, kCodePending);
     f.failed = control(w, L"STATIC", L"生成二维码失败", SS_CENTER | SS_CENTERIMAGE, kCodeFailed);
     f.picture = control(w, L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE | SS_NOTIFY, kCodePicture);
-    f.calendar = control(w, MONTHCAL_CLASSW, L"", WS_TABSTOP, kCalendar, WS_EX_CLIENTEDGE);
+    f.calendar = control(w, MONTHCAL_CLASSW, L"", WS_TABSTOP | MCS_NOTODAY, kCalendar);
 
     f.enable =
         control(w, L"BUTTON", L"开启功能", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, kEnable);

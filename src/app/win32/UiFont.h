@@ -7,7 +7,9 @@
 namespace korvel::app::win32 {
 
 HFONT uiFont(UINT dpi);
-// Gives `window` and every child of it the font.
+// The month calendar's: 10 pixels at 96 DPI, so that its grid keeps to the form's place.
+HFONT calendarFont(UINT dpi);
+// Gives `window` and every child of it the font (a month calendar gets calendarFont).
 void applyFont(HWND window, HFONT font);
 
 }  // namespace korvel::app::win32
