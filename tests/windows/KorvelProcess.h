@@ -30,6 +30,7 @@ public:
     HANDLE process() const { return process_.hProcess; }
     DWORD processId() const { return process_.dwProcessId; }
     int port() const { return port_; }
+    std::filesystem::path storage() const { return folder_ / L"storage"; }
     std::string err() const;  // standard error so far (UTF-8)
     std::string out() const;  // standard output so far (UTF-8)
 

@@ -8,14 +8,21 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/win32/WindowIds.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsPanels.h"
+#include "settings/SettingsState.h"
+#include "text/Gbk.h"
 #include "windows/KorvelProcess.h"
 #include "windows/TestPhone.h"
 
@@ -111,6 +118,46 @@ HWND findBox(DWORD process, const std::wstring& title) {
     return search.found;
 }
 
+// The message of a box: its static text.
+std::wstring boxMessage(HWND box) {
+    std::wstring found;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM p) -> BOOL {
+            wchar_t cls[32] = {}, text[512] = {};
+            GetClassNameW(child, cls, 32);
+            GetWindowTextW(child, text, 512);
+            if (lstrcmpiW(cls, L"Static") != 0 || !*text) return TRUE;
+            *reinterpret_cast<std::wstring*>(p) = text;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int boxesTitled(DWORD process, const std::wstring& title) {
+    struct Count {
+        DWORD process;
+        const std::wstring* title;
+        int n;
+    } count{process, &title, 0};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {}, text[128] = {};
+            GetClassNameW(w, cls, 64);
+            GetWindowTextW(w, text, 128);
+            if (owner == c->process && std::wstring(cls) == L"#32770" && *c->title == text &&
+                IsWindowVisible(w))
+                ++c->n;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
 std::wstring buttonText(HWND box, int id) {
     wchar_t text[64] = {};
     GetDlgItemTextW(box, id, text, 64);
@@ -119,18 +166,22 @@ std::wstring buttonText(HWND box, int id) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(); }
+
+    // Starts korvel.exe's window with this config.ini (GBK; empty: none) and registers a phone.
+    void start(const std::string& configIni = {}) {
         // A session of our own: never the user's running program, nor another test's.
         const std::wstring instance = L"korvel-window-test-" +
                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
                                       std::to_wstring(GetTickCount64());
         SetEnvironmentVariableW(L"KORVEL_INSTANCE_NAME", instance.c_str());
-        ASSERT_TRUE(korvel_.startWindow(kTitle, 60s)) << "no main window";
-        window_ = korvel_.window();
+        korvel_ = std::make_unique<KorvelProcess>(configIni);
+        ASSERT_TRUE(korvel_->startWindow(kTitle, 60s)) << "no main window";
+        window_ = korvel_->window();
         // The server listens once the settings are read: a phone gets in then.
         ASSERT_TRUE(waitFor(
             [this] {
-                phone_ = std::make_unique<Phone>(korvel_.port());
+                phone_ = std::make_unique<Phone>(korvel_->port());
                 return phone_->registration() == "loginin";
             },
             60s))
@@ -147,15 +198,17 @@ protected:
     std::pair<std::wstring, std::wstring> answer(const std::wstring& title, int id, int first,
                                                  int second) {
         HWND box = nullptr;
-        EXPECT_TRUE(waitFor([&] { return (box = findBox(korvel_.processId(), title)) != nullptr; }))
-            << "no box " << utf8(title);
+        EXPECT_TRUE(waitFor([&] {
+            return (box = findBox(korvel_->processId(), title)) != nullptr;
+        })) << "no box "
+            << utf8(title);
         if (!box) return {};
         const auto texts = std::make_pair(buttonText(box, first), buttonText(box, second));
         SendMessageW(GetDlgItem(box, id), BM_CLICK, 0, 0);
         return texts;
     }
 
-    KorvelProcess korvel_;
+    std::unique_ptr<KorvelProcess> korvel_;
     HWND window_ = nullptr;
     std::unique_ptr<Phone> phone_;
 };
@@ -211,7 +264,7 @@ TEST_F(WindowTest, BarcodesDaysSearchAndHandEntry) {
     HWND calendar = control(kCalendar);
     ASSERT_TRUE(waitFor([&] { return IsWindowVisible(calendar) != FALSE; }));
     EXPECT_FALSE(IsWindowVisible(control(kCodePicture)));
-    RemoteMemory memory(korvel_.process(), 4096);
+    RemoteMemory memory(korvel_->process(), 4096);
     SYSTEMTIME day{};
     day.wYear = 2025;
     day.wMonth = 1;
@@ -251,13 +304,13 @@ TEST_F(WindowTest, TrayHidesAndShowsAndALaterStartBringsItForward) {
 
     ShowWindow(window_, SW_MINIMIZE);
     ASSERT_TRUE(waitFor([&] { return IsIconic(window_) != FALSE; }));
-    EXPECT_EQ(korvel_.startAgain(60s), std::optional<DWORD>(0));
+    EXPECT_EQ(korvel_->startAgain(60s), std::optional<DWORD>(0));
     EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
 
     // Hidden in the tray, it stays hidden.
     PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
-    EXPECT_EQ(korvel_.startAgain(60s), std::optional<DWORD>(0));
+    EXPECT_EQ(korvel_->startAgain(60s), std::optional<DWORD>(0));
     EXPECT_FALSE(IsWindowVisible(window_));
 }
 
@@ -266,11 +319,11 @@ TEST_F(WindowTest, CloseQuestionMinimisesThenEndsWithoutTellingThePhones) {
     EXPECT_EQ(answer(L"提示", IDCANCEL, IDOK, IDCANCEL),
               std::make_pair(std::wstring(L"确认退出"), std::wstring(L"最小化")));
     EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
-    EXPECT_TRUE(waitFor([&] { return findBox(korvel_.processId(), L"提示") == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"提示") == nullptr; }));
 
     PostMessageW(window_, WM_CLOSE, 0, 0);
     answer(L"提示", IDOK, IDOK, IDCANCEL);
-    EXPECT_EQ(korvel_.waitForExit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(korvel_->waitForExit(30s), std::optional<DWORD>(0));
     EXPECT_EQ(phone_->receive(500), "(no reply)");
 }
 
@@ -283,7 +336,48 @@ TEST_F(WindowTest, ExitQuestionNoKeepsRunningYesSaysGoodbye) {
     menu(kQuit);
     answer(L"确认退出", IDYES, IDYES, IDNO);
     EXPECT_EQ(phone_->receive(10000), "loginout");
-    EXPECT_EQ(korvel_.waitForExit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(korvel_->waitForExit(30s), std::optional<DWORD>(0));
+}
+
+// Only known phones type: a phone not known yet is asked about, one question
+// at a time; the one allowed joins the stored device names.
+class KnownPhonesTest : public WindowTest {
+protected:
+    void SetUp() override { start(korvel::text::utf8ToGbk("[连接]\r\n只接受已知设备=真\r\n")); }
+    // The device ids of the stored device-name map, read from a copy of config.ini.
+    std::vector<std::string> storedDeviceIds() const {
+        const std::filesystem::path copy = korvel_->storage().parent_path() / L"read";
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
+                                   std::filesystem::copy_options::overwrite_existing);
+        korvel::settings::SettingsState state;
+        korvel::settings::SettingsPanels panels;
+        korvel::settings::SettingsFile(copy / L"config.ini", state, panels).readAll();
+        return state.deviceNames.deviceIds();
+    }
+};
+
+TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
+    Phone second(korvel_->port(), "secondphone");
+    ASSERT_EQ(second.registration(), "loginin");
+    EXPECT_EQ(phone_->add("K1"), "success");
+    EXPECT_EQ(second.add("K2"), "success");
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = findBox(korvel_->processId(), L"提示")) != nullptr; }));
+    EXPECT_EQ(boxMessage(box), L"新设备 winphone 请求输入条码，是否允许？");
+    EXPECT_EQ(boxesTitled(korvel_->processId(), L"提示"), 1);
+    EXPECT_EQ(answer(L"提示", IDYES, IDYES, IDNO),
+              std::make_pair(std::wstring(L"是"), std::wstring(L"否")));
+
+    // The next question, about the other phone, once the first is answered.
+    ASSERT_TRUE(waitFor([&] {
+        box = findBox(korvel_->processId(), L"提示");
+        return box && boxMessage(box) == L"新设备 secondphone 请求输入条码，是否允许？";
+    })) << utf8(box ? boxMessage(box) : L"");
+    answer(L"提示", IDNO, IDYES, IDNO);
+    const std::vector<std::string> ids = storedDeviceIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "winphone"), ids.end());
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), "secondphone"), ids.end());
 }
 
 }  // namespace
