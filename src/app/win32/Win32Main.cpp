@@ -41,7 +41,7 @@ int runGui(int, char**, const Options& options) {
     win32::becomeDpiAware();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
+    controls.dwICC = ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
     InitCommonControlsEx(&controls);
 
     const std::wstring instanceName = platform::SingleInstance::defaultName();

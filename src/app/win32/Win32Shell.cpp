@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/cli/AutostartCommand.h"
+#include "app/win32/AboutWindow.h"
 #include "app/win32/ChineseButtons.h"
 #include "app/win32/CodePicture.h"
 #include "app/win32/ControlText.h"
@@ -425,11 +426,7 @@ void Win32Shell::showHelp() {
 }
 
 void Win32Shell::showAbout() {
-    const std::wstring site = wide(config_.serviceBase) + L"/";
-    messageBox(window_.handle(), L"关于Korvel",
-               L"作者：Vastrel\r\nQQ：Vastrel\r\n邮箱：support@korvel.example\r\n\r\n访问APP网站(" +
-                   site + L")",
-               MB_ICONINFORMATION);
+    openAboutWindow(window_.handle(), wide(config_.serviceBase) + L"/");
 }
 
 void Win32Shell::codeClicked() {
