@@ -188,6 +188,20 @@ protected:
             << "the window's receiver never answered a phone";
     }
 
+    // The settings as stored now, read from a copy of config.ini.
+    korvel::settings::SettingsState storedSettings() const {
+        const std::filesystem::path copy = korvel_->storage().parent_path() / L"read";
+        std::filesystem::create_directories(copy);
+        korvel::settings::SettingsState state;
+        std::error_code ec;
+        std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return state;
+        korvel::settings::SettingsPanels panels;
+        korvel::settings::SettingsFile(copy / L"config.ini", state, panels).readAll();
+        return state;
+    }
+
     HWND control(int id) const { return GetDlgItem(window_, id); }
     void menu(int id) const { PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     void click(int id) const { SendMessageW(control(id), BM_CLICK, 0, 0); }
@@ -307,6 +321,14 @@ TEST_F(WindowTest, TrayHidesAndShowsAndALaterStartBringsItForward) {
     EXPECT_EQ(korvel_->startAgain(60s), std::optional<DWORD>(0));
     EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
 
+    // "最小化至托盘" ticked: minimising hides the window; "显示界面" brings it back.
+    menu(kMinimizeToTray);
+    ASSERT_TRUE(waitFor([&] { return storedSettings().minimizeToTray; }));
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
+    menu(kShowWindow);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
+
     // Hidden in the tray, it stays hidden.
     PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
@@ -344,17 +366,6 @@ TEST_F(WindowTest, ExitQuestionNoKeepsRunningYesSaysGoodbye) {
 class KnownPhonesTest : public WindowTest {
 protected:
     void SetUp() override { start(korvel::text::utf8ToGbk("[连接]\r\n只接受已知设备=真\r\n")); }
-    // The device ids of the stored device-name map, read from a copy of config.ini.
-    std::vector<std::string> storedDeviceIds() const {
-        const std::filesystem::path copy = korvel_->storage().parent_path() / L"read";
-        std::filesystem::create_directories(copy);
-        std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
-        korvel::settings::SettingsState state;
-        korvel::settings::SettingsPanels panels;
-        korvel::settings::SettingsFile(copy / L"config.ini", state, panels).readAll();
-        return state.deviceNames.deviceIds();
-    }
 };
 
 TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
@@ -375,7 +386,7 @@ TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
         return box && boxMessage(box) == L"新设备 secondphone 请求输入条码，是否允许？";
     })) << utf8(box ? boxMessage(box) : L"");
     answer(L"提示", IDNO, IDYES, IDNO);
-    const std::vector<std::string> ids = storedDeviceIds();
+    const std::vector<std::string> ids = storedSettings().deviceNames.deviceIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "winphone"), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), "secondphone"), ids.end());
 }
