@@ -12,8 +12,8 @@
 #include "app/win32/Dpi.h"
 #include "app/win32/StatusBar.h"
 #include "app/win32/WindowIds.h"
+#include "platform/delivery/DesktopDelivery.h"
 #include "platform/net/NetLoop.h"
-#include "platform/win32/DesktopDelivery.h"
 #include "qr/QrError.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsFile.h"
@@ -39,13 +39,12 @@ UINT boxIcon(receiver::Icon icon) {
     return 0;
 }
 
-receiver::DeliveryHandle openTyping() {
+receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
     receiver::DeliveryHandle handle;
-    auto desktop =
-        std::shared_ptr<platform::DesktopDelivery>(platform::openDesktopDelivery(&handle.error));
-    if (!desktop) return handle;
-    handle.delivery = std::shared_ptr<input::KeystrokeDelivery>(desktop, desktop->delivery.get());
-    handle.ownClipboard = desktop->clipboard != nullptr;
+    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
+    handle.delivery = std::move(typing.delivery);
+    handle.ownClipboard = typing.ownClipboard;
+    handle.route = std::move(typing.route);
     return handle;
 }
 
@@ -69,7 +68,7 @@ Win32Shell::Win32Shell(ShellConfig config, MainWindow& window, receiver::Executo
     rc.startProgram = [](const std::filesystem::path& program) {
         ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
-    rc.openDelivery = [] { return openTyping(); };
+    rc.openDelivery = [storage = config_.storage] { return openTyping(storage); };
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, executor, *net_);
     history_ = std::make_unique<HistoryPanel>(window_.form(), *receiver_);
     window_.setEvents(this);
