@@ -310,6 +310,21 @@ TEST_F(WindowTest, BarcodesDaysSearchAndHandEntry) {
     })) << utf8(textOf(history));
 }
 
+TEST_F(WindowTest, AVeryLongBarcodeIsShownCutAndTheNextLineFollows) {
+    const std::string longCode(6000, '7');
+    EXPECT_EQ(phone_->add(longCode), "success");
+    EXPECT_EQ(phone_->add("NEXT-1"), "success");
+    HWND history = control(kHistory);
+    ASSERT_TRUE(waitFor([&] { return contains(textOf(history), L"NEXT-1"); }))
+        << utf8(textOf(history)).substr(0, 200);
+    const std::wstring text = textOf(history);
+    const size_t firstEnd = text.find(L"\r\n");
+    ASSERT_NE(firstEnd, std::wstring::npos);
+    EXPECT_EQ(firstEnd, 4097u) << "4096 characters and the ellipsis";
+    EXPECT_EQ(text[firstEnd - 1], L'\x2026');
+    EXPECT_TRUE(contains(text.substr(firstEnd), L", winphone, NEXT-1"));
+}
+
 TEST_F(WindowTest, TrayHidesAndShowsAndALaterStartBringsItForward) {
     PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));

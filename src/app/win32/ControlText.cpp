@@ -28,6 +28,32 @@ std::wstring withCrLf(std::wstring_view text) {
     return out;
 }
 
+std::wstring clippedLines(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring_view::npos) end = text.size();
+        size_t shown = end - start;
+        // A CR LF line end stays whole.
+        const bool crLf = shown > 0 && text[end - 1] == L'\r' && end < text.size();
+        if (crLf) --shown;
+        const bool tooLong = shown > kLongestShownLine;
+        if (tooLong) {
+            shown = kLongestShownLine;
+            // A character outside the basic plane is not cut in two.
+            if (text[start + shown - 1] >= 0xD800 && text[start + shown - 1] <= 0xDBFF) --shown;
+        }
+        out.append(text.substr(start, shown));
+        if (tooLong) out += L'\x2026';
+        if (crLf) out += L'\r';
+        if (end < text.size()) out += L'\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::wstring textOf(HWND control) {
     const int length = GetWindowTextLengthW(control);
     if (length <= 0) return {};

@@ -19,7 +19,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // A text for an EDIT: CR LF line ends, without the last one.
 std::wstring boxText(const std::string& gbk) {
-    std::wstring text = withCrLf(fromGbk(gbk));
+    std::wstring text = clippedLines(withCrLf(fromGbk(gbk)));
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
     return text;
 }
