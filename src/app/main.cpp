@@ -18,7 +18,7 @@
 #include "app/cli/RulesCommand.h"
 #endif
 #ifdef KORVEL_WITH_GUI
-#include "app/gui/GuiMain.h"
+#include "app/GuiMain.h"
 #endif
 #include "app/headless/HeadlessMain.h"
 #include "app/headless/PickCommand.h"

@@ -73,11 +73,14 @@ KorvelProcess::~KorvelProcess() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-bool KorvelProcess::start(std::chrono::milliseconds limit) {
-    port_ = freeLoopbackPort();
-    std::wstring command = L"\"" + programPath() + L"\" --headless --storage \"" +
-                           (folder_ / L"storage").wstring() + L"\" --port " +
-                           std::to_wstring(port_) + L" --service-url http://127.0.0.1:9";
+std::wstring KorvelProcess::commandLine(bool headless) const {
+    return L"\"" + programPath() + L"\"" + (headless ? L" --headless" : L"") + L" --storage \"" +
+           (folder_ / L"storage").wstring() + L"\" --port " + std::to_wstring(port_) +
+           L" --service-url http://127.0.0.1:9";
+}
+
+bool KorvelProcess::launch(const std::wstring& command, PROCESS_INFORMATION& started) const {
+    std::wstring line = command;
     HANDLE out = inheritableFile(folder_ / L"out.txt");
     HANDLE err = inheritableFile(folder_ / L"err.txt");
     STARTUPINFOW si{};
@@ -86,11 +89,16 @@ bool KorvelProcess::start(std::chrono::milliseconds limit) {
     si.hStdInput = nullptr;
     si.hStdOutput = out;
     si.hStdError = err;
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &si, &process_);
+    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                   nullptr, nullptr, &si, &started);
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) return false;
+    return ok != FALSE;
+}
+
+bool KorvelProcess::start(std::chrono::milliseconds limit) {
+    port_ = freeLoopbackPort();
+    if (!launch(commandLine(true), process_)) return false;
     const std::string listening = "正在监听端口 " + std::to_string(port_);
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -99,6 +107,67 @@ bool KorvelProcess::start(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+namespace {
+struct WindowSearch {
+    DWORD process;
+    const std::wstring* title;
+    HWND found;
+};
+}  // namespace
+
+bool KorvelProcess::startWindow(const std::wstring& title, std::chrono::milliseconds limit) {
+    port_ = freeLoopbackPort();
+    if (!launch(commandLine(false), process_)) return false;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        WindowSearch search{process_.dwProcessId, &title, nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<WindowSearch*>(p);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                wchar_t text[256] = {};
+                GetWindowTextW(w, text, 256);
+                if (owner != s->process || *s->title != text) return TRUE;
+                s->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            window_ = search.found;
+            return true;
+        }
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::optional<DWORD> KorvelProcess::startAgain(std::chrono::milliseconds limit) const {
+    PROCESS_INFORMATION again{};
+    if (!launch(commandLine(false), again)) return std::nullopt;
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(again.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
+        DWORD c = 0;
+        GetExitCodeProcess(again.hProcess, &c);
+        code = c;
+    } else {
+        TerminateProcess(again.hProcess, 1);
+    }
+    CloseHandle(again.hProcess);
+    CloseHandle(again.hThread);
+    return code;
+}
+
+std::optional<DWORD> KorvelProcess::waitForExit(std::chrono::milliseconds limit) {
+    if (!process_.hProcess ||
+        WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
 }
 
 std::string KorvelProcess::err() const { return readAll(folder_ / L"err.txt"); }

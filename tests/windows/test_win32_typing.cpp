@@ -12,20 +12,18 @@
 #include <thread>
 
 #include "input/KeystrokeDelivery.h"
-#include "link/LinkCodec.h"
-#include "phone/PhoneConnection.h"
-#include "phone/PhonePackets.h"
-#include "settings/LinkKey.h"
 #include "support/input/EventLog.h"
 #include "support/input/RecordingKeyboard.h"
 #include "text/Gbk.h"
 #include "windows/KorvelProcess.h"
+#include "windows/TestPhone.h"
 #include "windows/TestWindow.h"
 
 using namespace std::chrono_literals;
 using korvel::input::PostedMessage;
 using korvel::wintest::describe;
 using korvel::wintest::KorvelProcess;
+using korvel::wintest::Phone;
 using korvel::wintest::TestWindow;
 
 namespace {
@@ -50,27 +48,6 @@ std::string shown(const std::wstring& text) {
 std::string typingConfig() {
     return gbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=40|3\r\n");
 }
-
-class Phone {
-public:
-    explicit Phone(int port) { connection_.open("127.0.0.1", port, 5000); }
-    std::string send(const std::string& gbkText) {
-        const std::string key(korvel::settings::kDefaultLinkKey);
-        if (!connection_.sendBytes(korvel::link::encodePacket(gbkText, key))) return "(closed)";
-        const auto r = connection_.receive(10000);
-        return r.kind == korvel::phone::Received::Data ? korvel::text::gbkToUtf8(r.bytes)
-                                                       : "(no reply)";
-    }
-    std::string add(const std::string& utf8) {
-        const korvel::phone::PhoneIdentity who{
-            std::string(korvel::settings::kDefaultLinkKey), "winphone", {}};
-        return send(korvel::phone::dataText(who, utf8, "add", std::nullopt, std::nullopt));
-    }
-    std::string registration() { return send(korvel::phone::registrationText("winphone", 62)); }
-
-private:
-    korvel::phone::PhoneConnection connection_;
-};
 
 // (message, wParam) of the key messages: what keybd_event makes the target see.
 std::vector<std::pair<unsigned, unsigned>> keys(const std::vector<PostedMessage>& messages) {

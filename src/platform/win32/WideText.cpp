@@ -12,6 +12,17 @@ std::wstring gbkToWide(std::string_view gbk) {
     return out;
 }
 
+std::string wideToGbk(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                      0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                            nullptr, nullptr);
+    return out;
+}
+
 std::string wideToUtf8(std::wstring_view wide) {
     if (wide.empty()) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),

@@ -6,6 +6,8 @@
 namespace korvel::platform {
 
 std::wstring gbkToWide(std::string_view gbk);
+// UTF-16 as GBK; a character GBK lacks becomes '?'.
+std::string wideToGbk(std::wstring_view wide);
 std::string wideToUtf8(std::wstring_view wide);
 // The system's text for an error code (GetLastError), UTF-8.
 std::string systemErrorText(unsigned long code);

@@ -1,0 +1,409 @@
+// korvel.exe's window, driven from outside as a user would through its
+// controls: a phone over real TCP sends barcodes that appear in the history
+// box, the calendar shows a chosen day from the real SQLite file, search and
+// hand entry, the tray hides and shows the window, a later start brings it
+// forward, and the close and exit questions answer with Chinese buttons.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/win32/WindowIds.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsPanels.h"
+#include "settings/SettingsState.h"
+#include "text/Gbk.h"
+#include "windows/KorvelProcess.h"
+#include "windows/TestPhone.h"
+
+using namespace std::chrono_literals;
+using namespace korvel::app::win32;
+using korvel::wintest::KorvelProcess;
+using korvel::wintest::Phone;
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"Korvel电脑端 V1.6";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::wstring textOf(HWND control) {
+    const LRESULT length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::string utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                            nullptr, nullptr);
+    return out;
+}
+
+bool contains(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
+
+// Memory inside the receiver's process, for the calendar's messages, whose
+// pointers the system does not carry across processes.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size) : process_(process) {
+        at_ = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteMemory() {
+        if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    }
+    template <typename T>
+    void write(const T& value) {
+        WriteProcessMemory(process_, at_, &value, sizeof value, nullptr);
+    }
+    template <typename T>
+    T read() const {
+        T value{};
+        ReadProcessMemory(process_, at_, &value, sizeof value, nullptr);
+        return value;
+    }
+    LPARAM address() const { return reinterpret_cast<LPARAM>(at_); }
+
+private:
+    HANDLE process_;
+    void* at_ = nullptr;
+};
+
+// A message box of the process with this title, once it shows.
+HWND findBox(DWORD process, const std::wstring& title) {
+    struct Search {
+        DWORD process;
+        const std::wstring* title;
+        HWND found;
+    } search{process, &title, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {}, text[128] = {};
+            GetClassNameW(w, cls, 64);
+            GetWindowTextW(w, text, 128);
+            if (owner != s->process || std::wstring(cls) != L"#32770" || *s->title != text ||
+                !IsWindowVisible(w))
+                return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The message of a box: its static text.
+std::wstring boxMessage(HWND box) {
+    std::wstring found;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM p) -> BOOL {
+            wchar_t cls[32] = {}, text[512] = {};
+            GetClassNameW(child, cls, 32);
+            GetWindowTextW(child, text, 512);
+            if (lstrcmpiW(cls, L"Static") != 0 || !*text) return TRUE;
+            *reinterpret_cast<std::wstring*>(p) = text;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int boxesTitled(DWORD process, const std::wstring& title) {
+    struct Count {
+        DWORD process;
+        const std::wstring* title;
+        int n;
+    } count{process, &title, 0};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {}, text[128] = {};
+            GetClassNameW(w, cls, 64);
+            GetWindowTextW(w, text, 128);
+            if (owner == c->process && std::wstring(cls) == L"#32770" && *c->title == text &&
+                IsWindowVisible(w))
+                ++c->n;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+std::wstring buttonText(HWND box, int id) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(box, id, text, 64);
+    return text;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    // Starts korvel.exe's window with this config.ini (GBK; empty: none) and registers a phone.
+    void start(const std::string& configIni = {}) {
+        // A session of our own: never the user's running program, nor another test's.
+        const std::wstring instance = L"korvel-window-test-" +
+                                      std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                      std::to_wstring(GetTickCount64());
+        SetEnvironmentVariableW(L"KORVEL_INSTANCE_NAME", instance.c_str());
+        korvel_ = std::make_unique<KorvelProcess>(configIni);
+        ASSERT_TRUE(korvel_->startWindow(kTitle, 60s)) << "no main window";
+        window_ = korvel_->window();
+        // The server listens once the settings are read: a phone gets in then.
+        ASSERT_TRUE(waitFor(
+            [this] {
+                phone_ = std::make_unique<Phone>(korvel_->port());
+                return phone_->registration() == "loginin";
+            },
+            60s))
+            << "the window's receiver never answered a phone";
+    }
+
+    // The settings as stored now, read from a copy of config.ini.
+    korvel::settings::SettingsState storedSettings() const {
+        const std::filesystem::path copy = korvel_->storage().parent_path() / L"read";
+        std::filesystem::create_directories(copy);
+        korvel::settings::SettingsState state;
+        std::error_code ec;
+        std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return state;
+        korvel::settings::SettingsPanels panels;
+        korvel::settings::SettingsFile(copy / L"config.ini", state, panels).readAll();
+        return state;
+    }
+
+    HWND control(int id) const { return GetDlgItem(window_, id); }
+    void menu(int id) const { PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    void click(int id) const { SendMessageW(control(id), BM_CLICK, 0, 0); }
+    void type(int id, const wchar_t* text) const {
+        SendMessageW(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    }
+    // Answers the box titled `title` with the button `id`; the button texts it showed.
+    std::pair<std::wstring, std::wstring> answer(const std::wstring& title, int id, int first,
+                                                 int second) {
+        HWND box = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            return (box = findBox(korvel_->processId(), title)) != nullptr;
+        })) << "no box "
+            << utf8(title);
+        if (!box) return {};
+        const auto texts = std::make_pair(buttonText(box, first), buttonText(box, second));
+        SendMessageW(GetDlgItem(box, id), BM_CLICK, 0, 0);
+        return texts;
+    }
+
+    std::unique_ptr<KorvelProcess> korvel_;
+    HWND window_ = nullptr;
+    std::unique_ptr<Phone> phone_;
+};
+
+TEST_F(WindowTest, HasTheFormsControls) {
+    wchar_t cls[64] = {};
+    ASSERT_NE(control(kCalendar), nullptr);
+    GetClassNameW(control(kCalendar), cls, 64);
+    EXPECT_EQ(std::wstring(cls), L"SysMonthCal32");
+    ASSERT_NE(control(kStatus), nullptr);
+    GetClassNameW(control(kStatus), cls, 64);
+    EXPECT_EQ(std::wstring(cls), L"msctls_statusbar32");
+    EXPECT_TRUE(IsWindowVisible(control(kCodePicture)));
+    EXPECT_FALSE(IsWindowVisible(control(kCalendar)));
+    EXPECT_EQ(textOf(control(kAddSearch)), L"输入条码点击搜索或添加");
+    EXPECT_EQ(textOf(control(kRecordGroup)), L"结果显示");
+}
+
+TEST_F(WindowTest, BarcodesDaysSearchAndHandEntry) {
+    EXPECT_EQ(phone_->add("6901234567890"), "success");
+    EXPECT_EQ(phone_->add("条码试"), "success");
+    HWND history = control(kHistory);
+    EXPECT_TRUE(waitFor([&] {
+        const std::wstring text = textOf(history);
+        return contains(text, L", winphone, 6901234567890\r\n") &&
+               contains(text, L", winphone, 条码试");
+    })) << utf8(textOf(history));
+
+    // Hand entry goes to the top of the history box; the box shows its placeholder again.
+    type(kAddSearch, L"手输HAND1");
+    click(kAdd);
+    EXPECT_TRUE(waitFor([&] { return textOf(history).find(L"手输HAND1") != std::wstring::npos; }));
+    const std::wstring firstLine = textOf(history).substr(0, textOf(history).find(L"\r\n"));
+    EXPECT_TRUE(contains(firstLine, L"手输HAND1")) << utf8(firstLine);
+    EXPECT_EQ(textOf(control(kAddSearch)), L"输入条码点击搜索或添加");
+
+    // Search brings the results box to the front, newest first.
+    type(kAddSearch, L"690");
+    click(kSearch);
+    HWND results = control(kLiveSearch);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(results) && !IsWindowVisible(history); }));
+    EXPECT_TRUE(contains(textOf(results), L"1, ")) << utf8(textOf(results));
+    EXPECT_TRUE(contains(textOf(results), L"6901234567890"));
+    EXPECT_FALSE(contains(textOf(results), L"HAND1"));
+    // "添加" with the placeholder showing adds nothing but switches back.
+    click(kAdd);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(history) && !IsWindowVisible(results); }));
+
+    // Records of another day, uploaded by the phone, show when that day is picked.
+    EXPECT_EQ(phone_->upload({"20250101|08:00:00|p|A1|r1", "20250101|08:00:01|p|日期二|"}),
+              "success_upload_alldata");
+    menu(kViewHistory);
+    HWND calendar = control(kCalendar);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(calendar) != FALSE; }));
+    EXPECT_FALSE(IsWindowVisible(control(kCodePicture)));
+    RemoteMemory memory(korvel_->process(), 4096);
+    SYSTEMTIME day{};
+    day.wYear = 2025;
+    day.wMonth = 1;
+    day.wDay = 1;
+    memory.write(day);
+    ASSERT_TRUE(SendMessageW(calendar, MCM_SETCURSEL, 0, memory.address()));
+    // A click on that day, found with the calendar's own hit test.
+    RECT area;
+    GetClientRect(calendar, &area);
+    POINT at{-1, -1};
+    for (int y = 0; y < area.bottom && at.x < 0; y += 3)
+        for (int x = 0; x < area.right && at.x < 0; x += 3) {
+            MCHITTESTINFO hit{};
+            hit.cbSize = offsetof(MCHITTESTINFO, rc);  // the oldest form every system takes
+            hit.pt = {x, y};
+            memory.write(hit);
+            SendMessageW(calendar, MCM_HITTEST, 0, memory.address());
+            hit = memory.read<MCHITTESTINFO>();
+            if (hit.uHit == MCHT_CALENDARDATE && hit.st.wYear == 2025 && hit.st.wMonth == 1 &&
+                hit.st.wDay == 1)
+                at = {x + 2, y + 2};
+        }
+    ASSERT_GE(at.x, 0) << "the calendar shows no 2025-01-01";
+    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(waitFor([&] {
+        return textOf(history) ==
+               L"1, 20250101, 08:00:00, p, A1\r\n2, 20250101, 08:00:01, p, 日期二";
+    })) << utf8(textOf(history));
+}
+
+TEST_F(WindowTest, AVeryLongBarcodeIsShownCutAndTheNextLineFollows) {
+    const std::string longCode(6000, '7');
+    EXPECT_EQ(phone_->add(longCode), "success");
+    EXPECT_EQ(phone_->add("NEXT-1"), "success");
+    HWND history = control(kHistory);
+    ASSERT_TRUE(waitFor([&] { return contains(textOf(history), L"NEXT-1"); }))
+        << utf8(textOf(history)).substr(0, 200);
+    const std::wstring text = textOf(history);
+    const size_t firstEnd = text.find(L"\r\n");
+    ASSERT_NE(firstEnd, std::wstring::npos);
+    EXPECT_EQ(firstEnd, 4097u) << "4096 characters and the ellipsis";
+    EXPECT_EQ(text[firstEnd - 1], L'\x2026');
+    EXPECT_TRUE(contains(text.substr(firstEnd), L", winphone, NEXT-1"));
+}
+
+TEST_F(WindowTest, TrayHidesAndShowsAndALaterStartBringsItForward) {
+    PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
+    PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
+
+    ShowWindow(window_, SW_MINIMIZE);
+    ASSERT_TRUE(waitFor([&] { return IsIconic(window_) != FALSE; }));
+    EXPECT_EQ(korvel_->startAgain(60s), std::optional<DWORD>(0));
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
+
+    // "最小化至托盘" ticked: minimising hides the window; "显示界面" brings it back.
+    menu(kMinimizeToTray);
+    ASSERT_TRUE(waitFor([&] { return storedSettings().minimizeToTray; }));
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
+    menu(kShowWindow);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window_) && !IsIconic(window_); }));
+
+    // Hidden in the tray, it stays hidden.
+    PostMessageW(window_, kTrayMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
+    EXPECT_EQ(korvel_->startAgain(60s), std::optional<DWORD>(0));
+    EXPECT_FALSE(IsWindowVisible(window_));
+}
+
+TEST_F(WindowTest, CloseQuestionMinimisesThenEndsWithoutTellingThePhones) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answer(L"提示", IDCANCEL, IDOK, IDCANCEL),
+              std::make_pair(std::wstring(L"确认退出"), std::wstring(L"最小化")));
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(window_); }));
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"提示") == nullptr; }));
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    answer(L"提示", IDOK, IDOK, IDCANCEL);
+    EXPECT_EQ(korvel_->waitForExit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(phone_->receive(500), "(no reply)");
+}
+
+TEST_F(WindowTest, ExitQuestionNoKeepsRunningYesSaysGoodbye) {
+    menu(kQuit);
+    EXPECT_EQ(answer(L"确认退出", IDNO, IDYES, IDNO),
+              std::make_pair(std::wstring(L"是"), std::wstring(L"否")));
+    EXPECT_EQ(phone_->add("AFTER-NO"), "success");
+
+    menu(kQuit);
+    answer(L"确认退出", IDYES, IDYES, IDNO);
+    EXPECT_EQ(phone_->receive(10000), "loginout");
+    EXPECT_EQ(korvel_->waitForExit(30s), std::optional<DWORD>(0));
+}
+
+// Only known phones type: a phone not known yet is asked about, one question
+// at a time; the one allowed joins the stored device names.
+class KnownPhonesTest : public WindowTest {
+protected:
+    void SetUp() override { start(korvel::text::utf8ToGbk("[连接]\r\n只接受已知设备=真\r\n")); }
+};
+
+TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
+    Phone second(korvel_->port(), "secondphone");
+    ASSERT_EQ(second.registration(), "loginin");
+    EXPECT_EQ(phone_->add("K1"), "success");
+    EXPECT_EQ(second.add("K2"), "success");
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = findBox(korvel_->processId(), L"提示")) != nullptr; }));
+    EXPECT_EQ(boxMessage(box), L"新设备 winphone 请求输入条码，是否允许？");
+    EXPECT_EQ(boxesTitled(korvel_->processId(), L"提示"), 1);
+    EXPECT_EQ(answer(L"提示", IDYES, IDYES, IDNO),
+              std::make_pair(std::wstring(L"是"), std::wstring(L"否")));
+
+    // The next question, about the other phone, once the first is answered.
+    ASSERT_TRUE(waitFor([&] {
+        box = findBox(korvel_->processId(), L"提示");
+        return box && boxMessage(box) == L"新设备 secondphone 请求输入条码，是否允许？";
+    })) << utf8(box ? boxMessage(box) : L"");
+    answer(L"提示", IDNO, IDYES, IDNO);
+    const std::vector<std::string> ids = storedSettings().deviceNames.deviceIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "winphone"), ids.end());
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), "secondphone"), ids.end());
+}
+
+}  // namespace
