@@ -1,6 +1,7 @@
 #pragma once
-// "开机启动": an XDG autostart entry that starts the window hidden in the tray at
-// login. The entry file is the whole state: the program keeps nothing else about it.
+// "开机启动": an entry that starts the window hidden in the tray at login: an XDG
+// autostart file, or on Windows the per-user Run key. The entry is the whole state:
+// the program keeps nothing else about it.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -16,17 +16,6 @@ AutostartLaunch autostartLaunch(const Options& options) {
     return launch;
 }
 
-std::string setAutostart(bool on, const AutostartLaunch& launch) {
-    const std::optional<std::filesystem::path> file = autostartFile();
-    if (!file) return "no autostart folder here (XDG_CONFIG_HOME and HOME unset or relative)";
-    return on ? writeAutostartEntry(*file, launch) : removeAutostartEntry(*file);
-}
-
-bool autostartIsOn() {
-    const std::optional<std::filesystem::path> file = autostartFile();
-    return file && autostartEntryExists(*file);
-}
-
 int runAutostartCommand(const std::string& word, const Options& options) {
     if (word != "on" && word != "off") {
         std::fprintf(stderr, "korvel: --autostart takes on or off, not '%s'\n", word.c_str());

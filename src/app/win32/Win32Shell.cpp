@@ -85,7 +85,7 @@ void Win32Shell::start() {
     window_.setCodePending(true);
     const Menus& menus = window_.menus();
     // "开机启动" is offered where the system has a place for it.
-    setEnabled(menus, kAutostart, autostartFile().has_value());
+    setEnabled(menus, kAutostart, autostartOffered());
     setTick(menus, kAutostart, autostartIsOn());
     receiver_->start();
 }

@@ -34,6 +34,17 @@ std::string wideToUtf8(std::wstring_view wide) {
     return out;
 }
 
+std::wstring utf8ToWide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                      static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                            static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
 std::string systemErrorText(unsigned long code) {
     wchar_t* buffer = nullptr;
     const DWORD n = FormatMessageW(
