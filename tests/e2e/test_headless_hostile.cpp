@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kQuietMs = 400;  // how long "no reply" is waited for
 
+// Refused without an answer: silence, or the connection closed. A packet larger
+// than what is held for one connection is handled in parts, and a part that is no
+// packet ends the connection, which the peer may see before its wait is over.
+bool unanswered(const std::string& reply) { return reply == "(no reply)" || reply == "(closed)"; }
+
 std::vector<std::string> barcodes(const std::vector<DbRow>& rows) {
     std::vector<std::string> codes;
     for (const DbRow& r : rows) codes.push_back(r.tiaoma);
@@ -48,9 +53,9 @@ TEST(HeadlessHostile, DeviceIdsTooLongOrHoldingSeparatorsAreMalformed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPhone hostile(korvel.port(), c.id, "Kv7#q2Lx", "127.0.0.3");
-        EXPECT_EQ(hostile.askText(korvel::phone::registrationText(c.id, 62), kQuietMs),
-                  "(no reply)");
-        EXPECT_EQ(hostile.data("X1", "add", "", -1, kQuietMs), "(no reply)");
+        EXPECT_PRED1(unanswered,
+                     hostile.askText(korvel::phone::registrationText(c.id, 62), kQuietMs));
+        EXPECT_PRED1(unanswered, hostile.data("X1", "add", "", -1, kQuietMs));
     }
     EXPECT_TRUE(readRows(korvel.database()).empty());
     EXPECT_EQ(korvel.err().find("已连接2台设备"), std::string::npos) << korvel.err();
