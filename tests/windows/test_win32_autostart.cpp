@@ -1,8 +1,9 @@
 // "开机启动" on Windows: the per-user Run key's value, read back as Windows reads
 // a command line (CommandLineToArgvW), for storage folders whose names need quoting.
 #include <gtest/gtest.h>
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <filesystem>
 #include <string>
