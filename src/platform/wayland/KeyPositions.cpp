@@ -28,8 +28,8 @@ using XkbPtr = std::unique_ptr<T, XkbDeleter>;
 
 // The keysym `key` gives in layout `group` with `held` down; 0 when none, or
 // when the held keys make it a shortcut (Control or Alt active).
-Keysym symbolOf(xkb_keymap* keymap, xkb_layout_index_t group, const std::vector<std::uint32_t>& held,
-                xkb_keycode_t key) {
+Keysym symbolOf(xkb_keymap* keymap, xkb_layout_index_t group,
+                const std::vector<std::uint32_t>& held, xkb_keycode_t key) {
     XkbPtr<xkb_state> state(xkb_state_new(keymap));
     if (!state) return 0;
     xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, group);
@@ -51,8 +51,8 @@ std::unique_ptr<KeyPositions> KeyPositions::compile(const std::string& keymapTex
     if (!keymap) return nullptr;
     std::unique_ptr<KeyPositions> made(new KeyPositions);
     const xkb_layout_index_t groups = xkb_keymap_num_layouts(keymap.get());
-    const xkb_keycode_t first = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(keymap.get()),
-                                                        kEvdevOffset);
+    const xkb_keycode_t first =
+        std::max<xkb_keycode_t>(xkb_keymap_min_keycode(keymap.get()), kEvdevOffset);
     for (const auto& held : kHeld)
         for (xkb_keycode_t key = first; key <= xkb_keymap_max_keycode(keymap.get()); ++key) {
             const std::uint32_t evdev = key - kEvdevOffset;
@@ -63,7 +63,8 @@ std::unique_ptr<KeyPositions> KeyPositions::compile(const std::string& keymapTex
             if (common == 0) continue;
             const KeyPosition position{evdev, held};
             made->byKeysym_.emplace(common, position);
-            if (const char32_t c = xkb_keysym_to_utf32(common)) made->byCharacter_.emplace(c, position);
+            if (const char32_t c = xkb_keysym_to_utf32(common))
+                made->byCharacter_.emplace(c, position);
         }
     return made;
 }

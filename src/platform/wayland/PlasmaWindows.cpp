@@ -28,13 +28,13 @@ struct PlasmaWindows::Events {
         org_kde_plasma_window_destroy(handle);
     }
     static constexpr org_kde_plasma_window_listener window{
-        ignored<const char*>,   // title_changed
-        ignored<const char*>,   // app_id_changed
-        stateChanged,           //
-        ignored<int32_t>,       // virtual_desktop_changed
-        ignored<const char*>,   // themed_icon_name_changed
-        unmapped,               //
-        ignored<>,              // initial_state
+        ignored<const char*>,  // title_changed
+        ignored<const char*>,  // app_id_changed
+        stateChanged,          //
+        ignored<int32_t>,      // virtual_desktop_changed
+        ignored<const char*>,  // themed_icon_name_changed
+        unmapped,              //
+        ignored<>,             // initial_state
         ignored<org_kde_plasma_window*>,
         ignored<int32_t, int32_t, uint32_t, uint32_t>,  // geometry
         ignored<>,                                      // icon_changed
@@ -60,16 +60,17 @@ struct PlasmaWindows::Events {
     static void byUuid(void* data, org_kde_plasma_window_management* manager, uint32_t id,
                        const char* uuid) {
         if (!self(data)->followed_.count(id))
-            self(data)->follow(id, org_kde_plasma_window_management_get_window_by_uuid(manager, uuid));
+            self(data)->follow(id,
+                               org_kde_plasma_window_management_get_window_by_uuid(manager, uuid));
     }
     static constexpr org_kde_plasma_window_management_listener manager{
         showDesktopChanged, byId, stacking, stackingUuid, byUuid};
 };
 
 std::unique_ptr<PlasmaWindows> PlasmaWindows::bind(WaylandSession& session) {
-    auto* manager = static_cast<org_kde_plasma_window_management*>(
-        session.bind("org_kde_plasma_window_management", &org_kde_plasma_window_management_interface,
-                     ORG_KDE_PLASMA_WINDOW_RESOURCE_NAME_CHANGED_SINCE_VERSION));
+    auto* manager = static_cast<org_kde_plasma_window_management*>(session.bind(
+        "org_kde_plasma_window_management", &org_kde_plasma_window_management_interface,
+        ORG_KDE_PLASMA_WINDOW_RESOURCE_NAME_CHANGED_SINCE_VERSION));
     if (!manager) return nullptr;
     std::unique_ptr<PlasmaWindows> made(new PlasmaWindows(session, manager));
     org_kde_plasma_window_management_add_listener(manager, &Events::manager, made.get());

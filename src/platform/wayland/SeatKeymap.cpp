@@ -28,7 +28,8 @@ struct SeatKeymap::Events {
     static void key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
     static void modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
     static void repeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
-    static constexpr wl_keyboard_listener keyboard{keymap, enter, leave, key, modifiers, repeatInfo};
+    static constexpr wl_keyboard_listener keyboard{keymap, enter,     leave,
+                                                   key,    modifiers, repeatInfo};
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
         SeatKeymap* s = self(data);

@@ -31,10 +31,12 @@ WaylandBackends openWaylandBackends(std::string* error) {
         b.route = "键盘输出经 Wayland 虚拟键盘（wlroots）";
         if (!b.clipboard) b.route += "；合成器不提供剪贴板控制，粘贴不可用";
     } else {
-        keys = session->call([&] { return FakeInputKeyboard::bind(*session, b.clipboard.get(), error); });
+        keys = session->call(
+            [&] { return FakeInputKeyboard::bind(*session, b.clipboard.get(), error); });
         b.route = "键盘输出经 KDE 模拟输入（KWin fake input）";
         if (!b.clipboard)
-            b.route += "；合成器不提供剪贴板控制，粘贴不可用，键盘布局中没有的字符（如中文）无法输入";
+            b.route +=
+                "；合成器不提供剪贴板控制，粘贴不可用，键盘布局中没有的字符（如中文）无法输入";
     }
     if (!keys) {
         b.clipboard.reset();
@@ -48,8 +50,8 @@ WaylandBackends openWaylandBackends(std::string* error) {
         session->roundtrip();
     });
     if (!toplevels) b.route += "；合成器不告知活动窗口，增强输入不可用";
-    b.keyboard =
-        std::make_unique<WaylandKeyboard>(std::move(session), std::move(keys), std::move(toplevels));
+    b.keyboard = std::make_unique<WaylandKeyboard>(std::move(session), std::move(keys),
+                                                   std::move(toplevels));
     return b;
 }
 

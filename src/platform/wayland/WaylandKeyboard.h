@@ -20,8 +20,7 @@ class WaylandKeyboard : public input::Keyboard {
 public:
     // `toplevels` may be null: then no window can be picked, and a paste is
     // always assumed to have a target.
-    WaylandKeyboard(std::shared_ptr<WaylandSession> session,
-                    std::unique_ptr<KeyInjector> keyboard,
+    WaylandKeyboard(std::shared_ptr<WaylandSession> session, std::unique_ptr<KeyInjector> keyboard,
                     std::unique_ptr<ActiveWindow> toplevels);
     ~WaylandKeyboard() override;
 
