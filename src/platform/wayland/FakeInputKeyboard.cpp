@@ -55,8 +55,10 @@ std::unique_ptr<FakeInputKeyboard> FakeInputKeyboard::bind(WaylandSession& sessi
     if (!global || global.version < ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION) {
         if (error)
             *error = global ? "KWin's fake input is too old to send keys"
-                            : "the compositor lets this program send no keys (no virtual "
-                              "keyboard, no KDE fake input)";
+                            : "the compositor lets this program send no keys: no virtual "
+                              "keyboard, no KDE fake input (KWin offers it only to a program "
+                              "whose installed .desktop entry lists org_kde_kwin_fake_input in "
+                              "X-KDE-Wayland-Interfaces)";
         return nullptr;
     }
     auto keymap = SeatKeymap::bind(session);
