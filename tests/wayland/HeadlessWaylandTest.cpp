@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, HeadlessWayland,
                                            Case{"SwayGtkRulePasted", kSway, kGtk, false, 1, true},
                                            Case{"KwinQtTyped", kKwin, kQt, true, 1},
                                            Case{"KwinQtPasted", kKwin, kQt, false, 1},
-                                           Case{"KwinGtkTyped", kKwin, kGtk, true, 1}),
+                                           Case{"KwinGtkTyped", kKwin, kGtk, true, 1},
+                                           Case{"KwinQtRuleTyped", kKwin, kQt, true, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {
