@@ -1,7 +1,8 @@
 // Key positions in a keymap the compositor owns (KDE's fake input): each
 // character is found on the key, and with the modifier keys, that give it in
-// every layout of the keymap; where the layouts disagree or none has it, it
-// has no position (it would otherwise arrive as another character).
+// every layout of the keymap with the lock keys that are on; where the
+// layouts disagree or none has it, it has no position (it would otherwise
+// arrive as another character).
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -31,10 +32,12 @@ std::string keymapText(const char* layouts) {
 }
 
 TEST(KeyPositions, EachKeysymIsFoundWhereEveryLayoutGivesIt) {
+    constexpr Locks kCaps{true, false};
     const struct {
         const char* layouts;
         Keysym keysym;
         std::optional<KeyPosition> expected;
+        Locks locks = {};
     } cases[] = {
         {"us", XKB_KEY_a, KeyPosition{KEY_A, {}}},
         {"us", XKB_KEY_A, KeyPosition{KEY_A, {KEY_LEFTSHIFT}}},
@@ -58,14 +61,19 @@ TEST(KeyPositions, EachKeysymIsFoundWhereEveryLayoutGivesIt) {
         {"us,de", XKB_KEY_y, std::nullopt},
         {"us,de", XKB_KEY_z, std::nullopt},
         {"us,de", XKB_KEY_Return, KeyPosition{KEY_ENTER, {}}},
+        // Caps Lock on: letters swap their levels, digits do not.
+        {"us", XKB_KEY_a, KeyPosition{KEY_A, {KEY_LEFTSHIFT}}, kCaps},
+        {"us", XKB_KEY_A, KeyPosition{KEY_A, {}}, kCaps},
+        {"us", XKB_KEY_1, KeyPosition{KEY_1, {}}, kCaps},
+        {"de", XKB_KEY_y, KeyPosition{KEY_Z, {KEY_LEFTSHIFT}}, kCaps},
     };
     for (const auto& c : cases) {
         char name[64] = {};
         xkb_keysym_get_name(c.keysym, name, sizeof name);
-        SCOPED_TRACE(std::string(c.layouts) + " " + name);
+        SCOPED_TRACE(std::string(c.layouts) + " " + name + (c.locks.caps ? " caps" : ""));
         const std::string text = keymapText(c.layouts);
         ASSERT_FALSE(text.empty());
-        const auto positions = KeyPositions::compile(text);
+        const auto positions = KeyPositions::compile(text, c.locks);
         ASSERT_TRUE(positions);
         const auto found = positions->find(c.keysym);
         EXPECT_EQ(found.has_value(), c.expected.has_value());

@@ -87,9 +87,10 @@ struct Case {
     const char* name;
     Desktop desktop;
     Target target;
-    bool typed;         // picked with `korvel --pick` (enhanced delivery), else pasted
-    int rounds;         // how often the barcodes are sent
-    bool rule = false;  // rules.txt holds kRuleOutput for every barcode
+    bool typed;             // picked with `korvel --pick` (enhanced delivery), else pasted
+    int rounds;             // how often the barcodes are sent
+    bool rule = false;      // rules.txt holds kRuleOutput for every barcode
+    bool capsLock = false;  // Caps Lock is on while barcodes come (KWin only)
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -154,6 +155,13 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     ASSERT_TRUE(listening(port));
     EXPECT_NE(readFile(err).find(c.desktop.route), std::string::npos) << readFile(err);
 
+    if (c.capsLock) {
+        std::string press;
+        for (const auto& e : desktop->env())
+            press += e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' ";
+        for (const auto& a : desktop->asUser()) press += a + " ";
+        ASSERT_EQ(std::system((press + KORVEL_CAPSLOCK_BIN).c_str()), 0) << press;
+    }
     std::vector<std::string> expected;
     if (c.typed) {
         std::string pick;
@@ -189,18 +197,19 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     EXPECT_EQ(testing::waitLines(field, expected.size(), 30), expected) << readFile(err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, HeadlessWayland,
-                         ::testing::Values(Case{"SwayQtTyped", kSway, kQt, true, 1},
-                                           Case{"SwayQtPasted", kSway, kQt, false, 1},
-                                           Case{"SwayGtkPasted", kSway, kGtk, false, 4},
-                                           Case{"SwayGtkTyped", kSway, kGtk, true, 1},
-                                           Case{"SwayQtRuleTyped", kSway, kQt, true, 1, true},
-                                           Case{"SwayGtkRulePasted", kSway, kGtk, false, 1, true},
-                                           Case{"KwinQtTyped", kKwin, kQt, true, 1},
-                                           Case{"KwinQtPasted", kKwin, kQt, false, 1},
-                                           Case{"KwinGtkTyped", kKwin, kGtk, true, 1},
-                                           Case{"KwinQtRuleTyped", kKwin, kQt, true, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeadlessWayland,
+    ::testing::Values(
+        Case{"SwayQtTyped", kSway, kQt, true, 1}, Case{"SwayQtPasted", kSway, kQt, false, 1},
+        Case{"SwayGtkPasted", kSway, kGtk, false, 4}, Case{"SwayGtkTyped", kSway, kGtk, true, 1},
+        Case{"SwayQtRuleTyped", kSway, kQt, true, 1, true},
+        Case{"SwayGtkRulePasted", kSway, kGtk, false, 1, true},
+        Case{"KwinQtTyped", kKwin, kQt, true, 1}, Case{"KwinQtPasted", kKwin, kQt, false, 1},
+        Case{"KwinGtkTyped", kKwin, kGtk, true, 1},
+        Case{"KwinQtRuleTyped", kKwin, kQt, true, 1, true},
+        Case{"KwinQtTypedCapsLock", kKwin, kQt, true, 1, false, true},
+        Case{"KwinQtPastedCapsLock", kKwin, kQt, false, 1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {
     testsupport::TempFolder temp("korvel-wayland");

@@ -71,14 +71,19 @@ std::unique_ptr<FakeInputKeyboard> FakeInputKeyboard::bind(WaylandSession& sessi
                      ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION));
     org_kde_kwin_fake_input_authenticate(input, "Korvel",
                                          "types the barcodes scanned with a phone");
-    return std::unique_ptr<FakeInputKeyboard>(
-        new FakeInputKeyboard(session, input, std::move(keymap), clipboard));
+    return std::unique_ptr<FakeInputKeyboard>(new FakeInputKeyboard(
+        session, input, std::move(keymap), KeyLocks::bind(session), clipboard));
 }
 
 FakeInputKeyboard::FakeInputKeyboard(WaylandSession& session, org_kde_kwin_fake_input* input,
                                      std::unique_ptr<SeatKeymap> keymap,
+                                     std::unique_ptr<KeyLocks> locks,
                                      DataControlClipboard* clipboard)
-    : session_(session), input_(input), keymap_(std::move(keymap)), clipboard_(clipboard) {}
+    : session_(session),
+      input_(input),
+      keymap_(std::move(keymap)),
+      locks_(std::move(locks)),
+      clipboard_(clipboard) {}
 
 FakeInputKeyboard::~FakeInputKeyboard() {
     session_.call([this] {
@@ -97,14 +102,21 @@ Outcome FakeInputKeyboard::plan(std::span<const KeyStroke> strokes, std::vector<
     if (!session_.roundtrip()) return Outcome::failed("the Wayland compositor went away");
     if (keymap_->text().empty())
         return Outcome::failed("the compositor has not told the keyboard layout");
-    if (!positions_ || positionsOf_ != keymap_->generation()) {
-        positions_ = KeyPositions::compile(keymap_->text());
+    const Locks locks = locks_ ? locks_->now() : Locks{};
+    if (!positions_ || positionsOf_ != keymap_->generation() || positionsLocks_ != locks) {
+        positions_ = KeyPositions::compile(keymap_->text(), locks);
+        keyPositions_ = KeyPositions::compile(keymap_->text());
         positionsOf_ = keymap_->generation();
-        if (!positions_) return Outcome::failed("the compositor's keyboard layout cannot be read");
+        positionsLocks_ = locks;
+        if (!positions_ || !keyPositions_)
+            return Outcome::failed("the compositor's keyboard layout cannot be read");
     }
     std::optional<KeyPosition> control, v;
     for (const KeyStroke& s : strokes) {
-        if (auto p = positions_->find(s.keysym)) {
+        // A character is what the key gives now; a key held with others (Ctrl+V)
+        // is the key itself, which Caps Lock does not move to another level.
+        const KeyPositions& table = s.kind == KeyStroke::Kind::Tap ? *positions_ : *keyPositions_;
+        if (auto p = table.find(s.keysym)) {
             if (steps->empty() || !steps->back().pasted.empty()) steps->emplace_back();
             press(*p, s.kind, &steps->back().keys);
             continue;
@@ -120,8 +132,8 @@ Outcome FakeInputKeyboard::plan(std::span<const KeyStroke> strokes, std::vector<
                                    " and the compositor offers no clipboard to paste it: the "
                                    "barcode was stored but not typed");
         if (!control) {
-            control = positions_->find(XKB_KEY_Control_L);
-            v = positions_->find(XKB_KEY_v);
+            control = keyPositions_->find(XKB_KEY_Control_L);
+            v = keyPositions_->find(XKB_KEY_v);
             if (!control || !v)
                 return Outcome::failed(
                     "the keyboard layout has no Ctrl+V to paste with: the barcode was stored "

@@ -23,10 +23,17 @@ struct KeyPosition {
     bool operator==(const KeyPosition&) const = default;
 };
 
+// The lock keys that are on: they change what a key gives.
+struct Locks {
+    bool caps = false;
+    bool num = false;
+    bool operator==(const Locks&) const = default;
+};
+
 class KeyPositions {
 public:
     // Null when `keymapText` (XKB keymap source) does not compile.
-    static std::unique_ptr<KeyPositions> compile(const std::string& keymapText);
+    static std::unique_ptr<KeyPositions> compile(const std::string& keymapText, Locks locks = {});
 
     // The position of `keysym`: for characters any key that gives the same
     // character (a Unicode keysym finds a legacy one), else the keysym itself.
