@@ -2,10 +2,17 @@
 // stored barcode (setClipboard + deliver, as the link handler calls them) to
 // the moment the target program has the barcode in its field and took the
 // trailing Return (its file grows by the line). Runs its own headless sway
-// with a Qt 6 field and a GTK 4 entry, typed (picked window) and pasted.
+// with a Qt 6 field and a GTK 4 entry, and a virtual KWin with the Qt 6 field,
+// typed (picked window) and pasted. KWin serves its fake input only to
+// clients of its own user: run as root, the measuring part runs as "nobody".
 //
 //   bench_wayland_delivery [iterations]
+#include <grp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +24,7 @@
 #include "platform/wayland/WaylandDelivery.h"
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
+#include "wayland/KwinSession.h"
 #include "wayland/SwaySession.h"
 #include "x11/ChildProcess.h"
 
@@ -33,27 +41,53 @@ long long fileSize(const std::string& path) {
 
 struct Target {
     const char* name;
-    const char* appId;
     std::vector<std::string> argv;
 };
 
-int runCase(const Target& t, bool typed, int iterations) {
+bool becomeNobody() {
+    const passwd* nobody = ::getpwnam("nobody");
+    // Dumpable again: KWin reads our /proc entry to decide what to offer us.
+    return nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
+           ::setuid(nobody->pw_uid) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
+int measure(const char* desktop, const Target& t, bool typed, int iterations,
+            const std::string& field);
+
+int runCase(const char* desktop, const Target& t, bool typed, int iterations) {
     testsupport::TempFolder temp("korvel-bench-wayland");
     const std::string folder = temp.path().string();
-    korvel::testing::SwaySession sway(folder);
-    if (!sway.ok()) return std::fprintf(stderr, "no sway\n"), 1;
+    std::unique_ptr<korvel::testing::Compositor> compositor;
+    if (std::string(desktop) == "kwin")
+        compositor = std::make_unique<korvel::testing::KwinSession>(folder);
+    else
+        compositor = std::make_unique<korvel::testing::SwaySession>(folder);
+    if (!compositor->ok()) return std::fprintf(stderr, "no %s\n", desktop), 1;
     const std::string field = folder + "/field.txt";
     auto argv = t.argv;
     argv.push_back(field);
     argv.push_back("field");
-    korvel::testing::ChildProcess target(argv, sway.env());
-    if (!target.readLine(30s) || !sway.waitFocused(t.appId))
-        return std::fprintf(stderr, "%s did not start\n", t.name), 1;
-    for (const auto& e : sway.env()) {
+    korvel::testing::ChildProcess target(argv, compositor->env());
+    auto line = target.readLine(30s);
+    while (line && *line != "active") line = target.readLine(30s);
+    if (!line) return std::fprintf(stderr, "%s did not start\n", t.name), 1;
+    for (const auto& e : compositor->env()) {
         const auto eq = e.find('=');
         ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
+    if (compositor->asUser().empty()) return measure(desktop, t, typed, iterations, field);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::fflush(stdout);
+        ::_exit(becomeNobody() ? measure(desktop, t, typed, iterations, field) : 1);
+    }
+    int status = 1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
+int measure(const char* desktop, const Target& t, bool typed, int iterations,
+            const std::string& field) {
     std::string error;
     auto backends = platform::openWaylandBackends(&error);
     if (!backends.keyboard) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
@@ -85,8 +119,9 @@ int runCase(const Target& t, bool typed, int iterations) {
         std::this_thread::sleep_for(20ms);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-4s %-6s n=%d median %.1f ms  worst %.1f ms\n", t.name,
+    std::printf("%-4s %-4s %-6s n=%d median %.1f ms  worst %.1f ms\n", desktop, t.name,
                 typed ? "typed" : "pasted", iterations, ms[ms.size() / 2], ms.back());
+    std::fflush(stdout);
     return 0;
 }
 
@@ -94,10 +129,11 @@ int runCase(const Target& t, bool typed, int iterations) {
 
 int main(int argc, char** argv) {
     const int iterations = argc > 1 ? std::atoi(argv[1]) : 20;
-    const Target qt{"qt", "korvel_x11_sink", {KORVEL_QT_FIELD_PATH}};
-    const Target gtk{"gtk", "korvel_gtk_entry", {KORVEL_GTK_ENTRY_PATH}};
+    const Target qt{"qt", {KORVEL_QT_FIELD_PATH}};
+    const Target gtk{"gtk", {KORVEL_GTK_ENTRY_PATH}};
     int failed = 0;
     for (const Target* t : {&qt, &gtk})
-        for (bool typed : {true, false}) failed += runCase(*t, typed, iterations);
+        for (bool typed : {true, false}) failed += runCase("sway", *t, typed, iterations);
+    for (bool typed : {true, false}) failed += runCase("kwin", qt, typed, iterations);
     return failed;
 }

@@ -244,7 +244,7 @@ void KeystrokeDelivery::runPlain(const std::string& gbk, const DeliveryOptions& 
             auto key = keyMessages(static_cast<std::uint32_t>(opts.trailingKey), PostKind::Press);
             messages.insert(messages.end(), key.begin(), key.end());
         }
-        if (!messages.empty()) report(keyboard_.postMessages(window, messages));
+        if (!messages.empty()) reportPosted(keyboard_.postMessages(window, messages));
         skipping_ = false;
         return;
     }
@@ -286,7 +286,7 @@ void KeystrokeDelivery::postSequence(const OutputSequence& sequence) {
     bool home = false;
     auto flush = [&] {
         if (!batch.empty())
-            report(withHomeFree(home, [&] { return keyboard_.postMessages(window, batch); }));
+            reportPosted(withHomeFree(home, [&] { return keyboard_.postMessages(window, batch); }));
         batch.clear();
         home = false;
     };
@@ -371,7 +371,18 @@ void KeystrokeDelivery::runCapture(WindowId window) {
         observer = observer_;
     }
     if (observer) observer(changed);
-    report(postText(window, enhancedOnConfirmation()));
+    postFailureTold_.reset();  // a new window: its failures are news
+    reportPosted(postText(window, enhancedOnConfirmation()));
+}
+
+void KeystrokeDelivery::reportPosted(const Outcome& outcome) {
+    if (outcome.isOk()) {
+        postFailureTold_.reset();
+        return;
+    }
+    if (postFailureTold_ == outcome.message) return;
+    postFailureTold_ = outcome.message;
+    report(outcome);
 }
 
 void KeystrokeDelivery::report(const Outcome& outcome) {

@@ -21,6 +21,10 @@
 // keystroke of a barcode goes out later than typeWithin after deliver() was
 // called. What cannot be typed in time is skipped (the caller has stored and
 // shown it already), and the error sink hears that once per run of skips.
+//
+// Enhanced delivery that fails the same way barcode after barcode (the picked
+// window is no longer there to type into) is told once: again only after
+// typing into the picked window worked, or a new window was picked.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -137,6 +141,8 @@ private:
     void waitForPendingPaste(std::chrono::milliseconds limit);
     void skipped();
     void report(const Outcome& outcome);
+    // Reports what posting to the picked window gave, unless it is the failure told last.
+    void reportPosted(const Outcome& outcome);
 
     Keyboard& keyboard_;
     Clipboard* clipboard_;
@@ -156,6 +162,8 @@ private:
     std::optional<std::uint64_t> pendingPaste_;
     // Delivery thread only: barcodes have been skipped since the last one typed in time.
     bool skipping_ = false;
+    // Delivery thread only: the failure of posting to the picked window told last.
+    std::optional<std::string> postFailureTold_;
 
     OrderedWorker worker_;  // last: stops first, while everything above still exists
 };

@@ -609,5 +609,66 @@ TEST(RecordedDeliveryErrors, SeamFailuresReachTheErrorSink) {
     EXPECT_EQ(errors, std::vector<std::string>{"window did not take the focus"});
 }
 
+// Types into the picked window only while `refusal` is empty.
+class RefusingKeyboard : public RecordingKeyboard {
+public:
+    using RecordingKeyboard::RecordingKeyboard;
+    Outcome postMessages(WindowId window, std::span<const PostedMessage> messages) override {
+        {
+            std::lock_guard lock(mutex);
+            if (!refusal.empty()) return Outcome::failed(refusal);
+        }
+        return RecordingKeyboard::postMessages(window, messages);
+    }
+    std::mutex mutex;
+    std::string refusal;
+};
+
+TEST(RecordedDeliveryErrors, APickedWindowThatCannotBeTypedIntoIsToldOnceUntilTypingWorksAgain) {
+    const std::string inactive = "the picked window is not the active one";
+    EventLog log;
+    RefusingKeyboard keyboard(log);
+    KeystrokeDelivery delivery(keyboard, nullptr);
+    std::vector<std::string> errors;
+    delivery.onError([&](const std::string& e) { errors.push_back(e); });
+    delivery.setOptions({true, false, true, 13});
+    keyboard.setWindowUnderPointer(0x2A);
+    delivery.captureTarget();
+    auto refuse = [&](const std::string& why) {
+        ASSERT_TRUE(delivery.waitIdle(5s));
+        std::lock_guard lock(keyboard.mutex);
+        keyboard.refusal = why;
+    };
+    auto scan = [&](int barcodes) {
+        for (int i = 0; i < barcodes; ++i) delivery.deliver("6901234567892");
+        ASSERT_TRUE(delivery.waitIdle(5s));
+    };
+    const struct {
+        const char* step;
+        std::string refusal;
+        int barcodes;
+        bool pickAgain;
+        std::vector<std::string> told;  // what the user hears in this step
+    } steps[] = {
+        {"another window became active", inactive, 3, false, {inactive}},
+        {"the picked one is active again", "", 1, false, {}},
+        {"another window became active again", inactive, 2, false, {inactive}},
+        {"a new pick while it still is", inactive, 0, true, {inactive}},
+        {"barcodes for that pick", inactive, 2, false, {}},
+        {"another reason", "window is gone", 2, false, {"window is gone"}},
+        {"the first reason again", inactive, 1, false, {inactive}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const std::size_t before = errors.size();
+        refuse(step.refusal);
+        if (step.pickAgain) delivery.captureTarget();
+        scan(step.barcodes);
+        EXPECT_EQ(
+            std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
+            step.told);
+    }
+}
+
 }  // namespace
 }  // namespace korvel::input

@@ -1,6 +1,7 @@
 // A GTK 4 text entry of another program, for delivery tests on Wayland: every
 // Return (activate) appends the entry's text as one UTF-8 line to the file
-// named on the command line. Prints "shown" once its window is up.
+// named on the command line. Prints "shown" once its window is up, then
+// "active" once it has the keyboard focus.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -18,6 +19,17 @@ void entered(GtkEntry* entry, gpointer) {
     gtk_editable_set_text(editable, "");
 }
 
+gboolean tellActive(gpointer window) {
+    // The compositor's "activated"; is-active waits for a keyboard, which a
+    // seat without one gives only once our virtual keyboard exists.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_FOCUSED))
+        return G_SOURCE_CONTINUE;
+    std::printf("active\n");
+    std::fflush(stdout);
+    return G_SOURCE_REMOVE;
+}
+
 void activate(GtkApplication* app, gpointer) {
     GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_title(GTK_WINDOW(window), "entry");
@@ -29,6 +41,7 @@ void activate(GtkApplication* app, gpointer) {
     gtk_widget_grab_focus(entry);
     std::printf("shown\n");
     std::fflush(stdout);
+    g_timeout_add(20, tellActive, window);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // korvel --headless on a Wayland desktop with no X server at all (a headless
-// sway): barcodes sent by korvel-phone end up in a Qt 6 field and a GTK 4
-// entry of other programs, pasted (Ctrl+V from our data-control clipboard)
-// and typed (after `korvel --pick`), whole and in order with the trailing
-// Return, whatever keyboard layout the compositor switches to meanwhile; or,
-// with an output rule, as the rule's pieces and keys in the rule's order.
+// sway, a virtual KWin): barcodes sent by korvel-phone end up in a Qt 6 field
+// and a GTK 4 entry of other programs, pasted (Ctrl+V from our data-control
+// clipboard) and typed (after `korvel --pick`), whole and in order with the
+// trailing Return, whatever keyboard layout the compositor switches to
+// meanwhile; or, with an output rule, as the rule's pieces and keys in the
+// rule's order.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include "support/FreePort.h"
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
+#include "wayland/KwinSession.h"
 #include "wayland/SwaySession.h"
 #include "x11/ChildProcess.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::Compositor;
+using testing::KwinSession;
 using testing::SwaySession;
 
 bool listening(int port) {
@@ -58,21 +62,40 @@ std::string readFile(const std::string& path) {
 
 struct Target {
     const char* name;
-    const char* appId;
     std::vector<std::string> argv;  // the field's file is appended
 };
 
+// A compositor, and how the receiver says it types there.
+struct Desktop {
+    const char* name;
+    std::unique_ptr<Compositor> (*start)(const std::string& folder);
+    const char* route;
+};
+
+const Desktop kSway{"sway",
+                    [](const std::string& f) -> std::unique_ptr<Compositor> {
+                        return std::make_unique<SwaySession>(f);
+                    },
+                    "Wayland 虚拟键盘"};
+const Desktop kKwin{"kwin",
+                    [](const std::string& f) -> std::unique_ptr<Compositor> {
+                        return std::make_unique<KwinSession>(f);
+                    },
+                    "KDE 模拟输入"};
+
 struct Case {
     const char* name;
+    Desktop desktop;
     Target target;
-    bool typed;         // picked with `korvel --pick` (enhanced delivery), else pasted
-    int rounds;         // how often the barcodes are sent
-    bool rule = false;  // rules.txt holds kRuleOutput for every barcode
+    bool typed;             // picked with `korvel --pick` (enhanced delivery), else pasted
+    int rounds;             // how often the barcodes are sent
+    bool rule = false;      // rules.txt holds kRuleOutput for every barcode
+    bool capsLock = false;  // Caps Lock is on while barcodes come (KWin only)
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-const Target kQt{"qt", "korvel_x11_sink", {KORVEL_QT_FIELD_PATH}};
-const Target kGtk{"gtk", "korvel_gtk_entry", {KORVEL_GTK_ENTRY_PATH}};
+const Target kQt{"qt", {KORVEL_QT_FIELD_PATH}};
+const Target kGtk{"gtk", {KORVEL_GTK_ENTRY_PATH}};
 
 // ASCII, Chinese, 18 digits, and the letters a German layout puts elsewhere;
 // with one round the same barcode comes just before and after the layout
@@ -99,38 +122,52 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     const Case& c = GetParam();
     testsupport::TempFolder temp("korvel-wayland");
     const std::string folder = temp.path().string();
-    SwaySession sway(folder);
-    ASSERT_TRUE(sway.ok()) << "headless sway did not start";
+    const auto desktop = c.desktop.start(folder);
+    ASSERT_TRUE(desktop->ok()) << c.desktop.name << " did not start";
 
     const std::string field = folder + "/field.txt";
     auto argv = c.target.argv;
     argv.push_back(field);
     if (std::string(c.target.name) == "qt") argv.push_back("field");
-    ChildProcess target(argv, sway.env());
+    ChildProcess target(argv, desktop->env());
     ASSERT_TRUE(target.readLine(30s)) << c.target.name << " field did not start";
-    ASSERT_TRUE(sway.waitFocused(c.target.appId));
+    auto line = target.readLine(30s);
+    while (line && *line != "active") line = target.readLine(30s);
+    ASSERT_TRUE(line) << c.target.name << " field did not get the focus";
 
-    const std::string storage = folder + "/store";
+    // The receiver runs as the desktop's user: restricted protocols are offered to no one else.
+    const std::string storage = desktop->userFolder() + "/store";
     std::filesystem::create_directories(storage);
     std::ofstream(storage + "/config.ini", std::ios::binary)
         << text::utf8ToGbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
     if (c.rule)
         std::ofstream(storage + "/rules.txt", std::ios::binary)
             << "[rule]\noutput=" << kRuleOutput << "\n";
+    ASSERT_TRUE(testing::giveToNobody(storage) && testing::giveToNobody(storage + "/config.ini"));
     const int port = testsupport::freeLoopbackPort();
-    const std::string err = folder + "/korvel.err";
-    ChildProcess korvel({"sh", "-c",
-                         std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
-                             " --port " + std::to_string(port) + " 2> " + err},
-                        sway.env());
+    const std::string err = desktop->userFolder() + "/korvel.err";
+    auto korvelArgv = desktop->asUser();
+    for (const char* a : {"sh", "-c"}) korvelArgv.push_back(a);
+    korvelArgv.push_back(std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
+                         " --port " + std::to_string(port) + " 2> " + err);
+    ChildProcess korvel(korvelArgv, desktop->env());
     for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(listening(port));
-    EXPECT_NE(readFile(err).find("Wayland 虚拟键盘"), std::string::npos) << readFile(err);
+    EXPECT_NE(readFile(err).find(c.desktop.route), std::string::npos) << readFile(err);
 
+    if (c.capsLock) {
+        std::string press;
+        for (const auto& e : desktop->env())
+            press += e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' ";
+        for (const auto& a : desktop->asUser()) press += a + " ";
+        ASSERT_EQ(std::system((press + KORVEL_CAPSLOCK_BIN).c_str()), 0) << press;
+    }
     std::vector<std::string> expected;
     if (c.typed) {
-        std::string pick = std::string(KORVEL_BIN) + " --pick --storage " + storage;
-        for (const auto& e : sway.env())
+        std::string pick;
+        for (const auto& a : desktop->asUser()) pick += a + " ";
+        pick += std::string(KORVEL_BIN) + " --pick --storage " + storage;
+        for (const auto& e : desktop->env())
             pick = e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' " + pick;
         ASSERT_EQ(std::system(pick.c_str()), 0) << pick;
     }
@@ -154,20 +191,25 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     const auto firstLines = testing::waitLines(field, firstCount, 30);
     ASSERT_EQ(firstLines, std::vector<std::string>(expected.begin(), expected.begin() + firstCount))
         << readFile(err);
-    ASSERT_TRUE(sway.swaymsg("input type:keyboard xkb_layout de"));
+    ASSERT_TRUE(desktop->switchLayout("de"));
     ASSERT_EQ(phone(port, folder, second), 0);
 
     EXPECT_EQ(testing::waitLines(field, expected.size(), 30), expected) << readFile(err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, HeadlessWayland,
-                         ::testing::Values(Case{"QtTyped", kQt, true, 1},
-                                           Case{"QtPasted", kQt, false, 1},
-                                           Case{"GtkPasted", kGtk, false, 4},
-                                           Case{"GtkTyped", kGtk, true, 1},
-                                           Case{"QtRuleTyped", kQt, true, 1, true},
-                                           Case{"GtkRulePasted", kGtk, false, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeadlessWayland,
+    ::testing::Values(
+        Case{"SwayQtTyped", kSway, kQt, true, 1}, Case{"SwayQtPasted", kSway, kQt, false, 1},
+        Case{"SwayGtkPasted", kSway, kGtk, false, 4}, Case{"SwayGtkTyped", kSway, kGtk, true, 1},
+        Case{"SwayQtRuleTyped", kSway, kQt, true, 1, true},
+        Case{"SwayGtkRulePasted", kSway, kGtk, false, 1, true},
+        Case{"KwinQtTyped", kKwin, kQt, true, 1}, Case{"KwinQtPasted", kKwin, kQt, false, 1},
+        Case{"KwinGtkTyped", kKwin, kGtk, true, 1},
+        Case{"KwinQtRuleTyped", kKwin, kQt, true, 1, true},
+        Case{"KwinQtTypedCapsLock", kKwin, kQt, true, 1, false, true},
+        Case{"KwinQtPastedCapsLock", kKwin, kQt, false, 1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {
     testsupport::TempFolder temp("korvel-wayland");

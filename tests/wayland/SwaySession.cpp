@@ -24,7 +24,7 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-SwaySession::SwaySession(const std::string& folder) : runtime_(folder + "/run") {
+SwaySession::SwaySession(const std::string& folder) : folder_(folder), runtime_(folder + "/run") {
     std::filesystem::create_directories(runtime_);
     const std::string config = folder + "/sway.config";
     std::ofstream(config) << "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n";
@@ -78,33 +78,8 @@ std::optional<std::string> SwaySession::swaymsg(const std::string& arguments) co
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool SwaySession::waitFocused(const std::string& appId) const {
-    const std::string probe =
-        "import json,sys\n"
-        "def walk(n):\n"
-        "    if n.get('focused') and n.get('app_id') == sys.argv[1]: return True\n"
-        "    return any(walk(c) for c in n.get('nodes', []) + n.get('floating_nodes', []))\n"
-        "sys.exit(0 if walk(json.load(sys.stdin)) else 1)\n";
-    const std::string command = "SWAYSOCK=" + quoted(ipc_) + " timeout 10 swaymsg -t get_tree | " +
-                                "python3 -c " + quoted(probe) + " " + quoted(appId);
-    for (int i = 0; i < 100; ++i) {
-        if (std::system(command.c_str()) == 0) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
-std::vector<std::string> waitLines(const std::string& file, size_t count, int seconds) {
-    std::vector<std::string> lines;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do {
-        lines.clear();
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        if (lines.size() >= count) break;
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return lines;
+bool SwaySession::switchLayout(const std::string& layout) {
+    return swaymsg("input type:keyboard xkb_layout " + quoted(layout)).has_value();
 }
 
 }  // namespace korvel::testing

@@ -7,32 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "wayland/Compositor.h"
 #include "x11/ChildProcess.h"
 
 namespace korvel::testing {
 
-class SwaySession {
+class SwaySession : public Compositor {
 public:
     explicit SwaySession(const std::string& folder);
-    ~SwaySession();
+    ~SwaySession() override;
 
-    bool ok() const { return !display_.empty(); }
+    bool ok() const override { return !display_.empty(); }
     const std::string& runtimeFolder() const { return runtime_; }
-    // The environment of a Wayland client of this sway (and of nothing else).
-    std::vector<std::string> env() const;
+    std::vector<std::string> env() const override;
+    std::vector<std::string> asUser() const override { return {}; }
+    std::string userFolder() const override { return folder_; }
+    bool switchLayout(const std::string& layout) override;
     // Runs swaymsg with `arguments`; its standard output, nullopt when it failed.
     std::optional<std::string> swaymsg(const std::string& arguments) const;
-    // Waits (bounded) until the window of `appId` has the focus.
-    bool waitFocused(const std::string& appId) const;
 
 private:
+    std::string folder_;
     std::string runtime_;
     std::string display_;
     std::string ipc_;
     std::unique_ptr<ChildProcess> sway_;
 };
-
-// The file's lines once it holds `count` of them (or `seconds` passed).
-std::vector<std::string> waitLines(const std::string& file, size_t count, int seconds);
 
 }  // namespace korvel::testing

@@ -1,12 +1,14 @@
 // A text field of another program, for delivery tests: every Return appends
 // the field's text as one UTF-8 line to the file named on the command line.
-// Prints its window id once it is shown.
+// Prints its window id once it is shown, then "active" once it has the
+// keyboard focus.
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -36,6 +38,15 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
         std::fflush(stdout);
+        auto active = [&] {
+            if (!window.isActiveWindow()) return false;
+            std::printf("active\n");
+            std::fflush(stdout);
+            return true;
+        };
+        if (!active())
+            QObject::connect(&app, &QGuiApplication::focusWindowChanged, &window,
+                             [active, done = false]() mutable { done = done || active(); });
     });
     return app.exec();
 }

@@ -10,8 +10,8 @@ namespace korvel::platform {
 namespace {
 
 struct SessionDelivery {
+    std::unique_ptr<input::Clipboard> clipboard;  // outlives the keyboard, which may paste with it
     std::unique_ptr<input::Keyboard> keyboard;
-    std::unique_ptr<input::Clipboard> clipboard;
     std::unique_ptr<input::KeystrokeDelivery> delivery;
     // What a press of the hot key does, where `korvel --pick` stands in for it.
     std::function<bool()> pressHotKey;

@@ -178,10 +178,16 @@ Outcome DataControlClipboard::setText(std::string_view gbk) {
         {
             std::lock_guard lock(mutex_);
             owned_ = true;
+            text_ = gbk;
         }
         if (!session_->roundtrip()) return Outcome::failed("the Wayland compositor went away");
         return Outcome::ok();
     });
+}
+
+std::string DataControlClipboard::text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
 }
 
 std::uint64_t DataControlClipboard::servedCount() const {

@@ -44,6 +44,8 @@ public:
     bool reportsServed() const override { return true; }
     std::uint64_t servedCount() const override;
     bool waitServed(std::uint64_t after, std::chrono::milliseconds limit) override;
+    // The text last put on the clipboard (GBK), empty before the first.
+    std::string text() const;
 
 private:
     struct Source;
@@ -71,6 +73,7 @@ private:
     std::uint64_t served_ = 0;
     std::chrono::steady_clock::time_point lastServed_;
     bool owned_ = false;
+    std::string text_;
     std::vector<Reading> reading_;  // pipes written, not yet read to the end
     bool stopping_ = false;
     std::thread drainer_;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "input/Keyboard.h"
+#include "platform/wayland/ActiveWindow.h"
 #include "platform/wayland/WaylandSession.h"
 
 struct zwlr_foreign_toplevel_manager_v1;
@@ -15,16 +15,15 @@ struct zwlr_foreign_toplevel_handle_v1;
 
 namespace korvel::platform {
 
-class ForeignToplevels {
+class ForeignToplevels : public ActiveWindow {
 public:
     // Null when the compositor does not offer the list. Bind before the session starts.
     static std::unique_ptr<ForeignToplevels> bind(WaylandSession& session);
-    ~ForeignToplevels();
+    ~ForeignToplevels() override;
     ForeignToplevels(const ForeignToplevels&) = delete;
     ForeignToplevels& operator=(const ForeignToplevels&) = delete;
 
-    // The active window, kNoWindow when none is (or the desktop has the focus).
-    input::WindowId active() const;
+    input::WindowId active() const override;
 
 private:
     struct Events;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "input/Outcome.h"
+#include "platform/wayland/KeyInjector.h"
 #include "platform/wayland/Keymap.h"
 #include "platform/wayland/WaylandSession.h"
 
@@ -16,16 +17,16 @@ struct zwp_virtual_keyboard_v1;
 
 namespace korvel::platform {
 
-class VirtualKeyboard {
+class VirtualKeyboard : public KeyInjector {
 public:
     // Null with `error` set when the compositor offers no virtual keyboards or no seat.
     static std::unique_ptr<VirtualKeyboard> create(WaylandSession& session, std::string* error);
-    ~VirtualKeyboard();
+    ~VirtualKeyboard() override;
     VirtualKeyboard(const VirtualKeyboard&) = delete;
     VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
     // Types `strokes` in order and returns once the compositor handled them.
-    input::Outcome type(std::span<const KeyStroke> strokes);
+    input::Outcome type(std::span<const KeyStroke> strokes) override;
 
 private:
     VirtualKeyboard(WaylandSession& session, zwp_virtual_keyboard_v1* keyboard);

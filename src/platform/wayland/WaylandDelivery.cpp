@@ -1,23 +1,56 @@
 #include "platform/wayland/WaylandDelivery.h"
 
+#include "platform/wayland/FakeInputKeyboard.h"
+#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/PlasmaWindows.h"
+#include "platform/wayland/VirtualKeyboard.h"
+
 namespace korvel::platform {
+
+namespace {
+
+// The compositor's window list: wlroots' where there is one, else KWin's.
+std::unique_ptr<ActiveWindow> bindWindowList(WaylandSession& session) {
+    if (auto wlroots = ForeignToplevels::bind(session)) return wlroots;
+    return PlasmaWindows::bind(session);
+}
+
+}  // namespace
 
 WaylandBackends openWaylandBackends(std::string* error) {
     WaylandBackends b;
     std::shared_ptr<WaylandSession> session = WaylandSession::open(error);
     if (!session) return b;
     // The window list sends its first events at once: bound before the thread runs.
-    auto toplevels = ForeignToplevels::bind(*session);
+    auto toplevels = bindWindowList(*session);
     session->start();
-    auto keyboard = VirtualKeyboard::create(*session, error);
-    if (!keyboard) return b;
     b.clipboard = DataControlClipboard::create(session, {}, nullptr);
-    // The windows that exist now are known before anyone asks for the active one.
-    session->call([&] { session->roundtrip(); });
-    b.route = "键盘输出经 Wayland 虚拟键盘（wlroots）";
-    if (!b.clipboard) b.route += "；合成器不提供剪贴板控制，粘贴不可用";
+    std::unique_ptr<KeyInjector> keys;
+    if (session->global("zwp_virtual_keyboard_manager_v1")) {
+        keys = VirtualKeyboard::create(*session, error);
+        b.route = "键盘输出经 Wayland 虚拟键盘（wlroots）";
+        if (!b.clipboard) b.route += "；合成器不提供剪贴板控制，粘贴不可用";
+    } else {
+        keys = session->call(
+            [&] { return FakeInputKeyboard::bind(*session, b.clipboard.get(), error); });
+        b.route = "键盘输出经 KDE 模拟输入（KWin fake input）";
+        if (!b.clipboard)
+            b.route +=
+                "；合成器不提供剪贴板控制，粘贴不可用，键盘布局中没有的字符（如中文）无法输入";
+    }
+    if (!keys) {
+        b.clipboard.reset();
+        b.route.clear();
+        return b;
+    }
+    // The windows that exist now, and the seat's keymap (asked for once the
+    // seat said it has a keyboard), are known before anyone asks for them.
+    session->call([&] {
+        session->roundtrip();
+        session->roundtrip();
+    });
     if (!toplevels) b.route += "；合成器不告知活动窗口，增强输入不可用";
-    b.keyboard = std::make_unique<WaylandKeyboard>(std::move(session), std::move(keyboard),
+    b.keyboard = std::make_unique<WaylandKeyboard>(std::move(session), std::move(keys),
                                                    std::move(toplevels));
     return b;
 }

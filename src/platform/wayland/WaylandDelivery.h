@@ -1,7 +1,9 @@
 #pragma once
 // The Wayland backends of the keyboard and clipboard seams, as far as the
 // compositor offers them. wlroots desktops (sway, Hyprland, labwc, ...) offer
-// a virtual keyboard, data control and the list of windows.
+// a virtual keyboard, data control and the list of windows; KDE Plasma (KWin)
+// offers fake input, data control and its own window list to programs its
+// .desktop entry names them for.
 #include <memory>
 #include <string>
 
@@ -11,8 +13,9 @@
 namespace korvel::platform {
 
 struct WaylandBackends {
-    std::unique_ptr<WaylandKeyboard> keyboard;        // null: no typing this way
+    // Destroyed after the keyboard, which may paste through it.
     std::unique_ptr<DataControlClipboard> clipboard;  // null: no clipboard of ours
+    std::unique_ptr<WaylandKeyboard> keyboard;        // null: no typing this way
     std::string route;                                // how typing goes, for the user (UTF-8)
 };
 

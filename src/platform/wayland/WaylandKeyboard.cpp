@@ -14,8 +14,8 @@ constexpr input::WindowId kUnknownWindow = ~input::WindowId{0};
 }  // namespace
 
 WaylandKeyboard::WaylandKeyboard(std::shared_ptr<WaylandSession> session,
-                                 std::unique_ptr<VirtualKeyboard> keyboard,
-                                 std::unique_ptr<ForeignToplevels> toplevels)
+                                 std::unique_ptr<KeyInjector> keyboard,
+                                 std::unique_ptr<ActiveWindow> toplevels)
     : session_(std::move(session)),
       keyboard_(std::move(keyboard)),
       toplevels_(std::move(toplevels)) {}

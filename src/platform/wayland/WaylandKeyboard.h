@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard seam on a wlroots compositor: keys go through one virtual
-// keyboard with a keymap of our own into the active window. Wayland tells no
+// The keyboard seam on Wayland: keys go through a virtual keyboard with a
+// keymap of our own (wlroots) or KDE's fake input into the active window. Wayland tells no
 // program which window is under the pointer, so picking a window takes the
 // active one (the user binds `korvel --pick` in the compositor), and a
 // "posted" message is typed only while the picked window is still active:
@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "input/Keyboard.h"
-#include "platform/wayland/ForeignToplevels.h"
-#include "platform/wayland/VirtualKeyboard.h"
+#include "platform/wayland/ActiveWindow.h"
+#include "platform/wayland/KeyInjector.h"
 #include "platform/wayland/WaylandSession.h"
 
 namespace korvel::platform {
@@ -20,9 +20,8 @@ class WaylandKeyboard : public input::Keyboard {
 public:
     // `toplevels` may be null: then no window can be picked, and a paste is
     // always assumed to have a target.
-    WaylandKeyboard(std::shared_ptr<WaylandSession> session,
-                    std::unique_ptr<VirtualKeyboard> keyboard,
-                    std::unique_ptr<ForeignToplevels> toplevels);
+    WaylandKeyboard(std::shared_ptr<WaylandSession> session, std::unique_ptr<KeyInjector> keyboard,
+                    std::unique_ptr<ActiveWindow> toplevels);
     ~WaylandKeyboard() override;
 
     input::Outcome sendKeys(std::span<const input::KeyEvent> events) override;
@@ -40,8 +39,8 @@ public:
 
 private:
     std::shared_ptr<WaylandSession> session_;
-    std::unique_ptr<VirtualKeyboard> keyboard_;
-    std::unique_ptr<ForeignToplevels> toplevels_;
+    std::unique_ptr<KeyInjector> keyboard_;
+    std::unique_ptr<ActiveWindow> toplevels_;
     std::mutex hotKeyMutex_;
     std::function<void()> onHotKey_;
 };
