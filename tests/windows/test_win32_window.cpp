@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/win32/SideWindowIds.h"
 #include "app/win32/WindowIds.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPanels.h"
@@ -404,6 +405,131 @@ TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
     const std::vector<std::string> ids = storedSettings().deviceNames.deviceIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "winphone"), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), "secondphone"), ids.end());
+}
+
+// ---- the windows beside the main window ------------------------------------------
+
+// A top-level window of the process with this class, once it shows.
+HWND findShown(DWORD process, const wchar_t* className) {
+    struct Search {
+        DWORD process;
+        const wchar_t* cls;
+        HWND found;
+    } search{process, className, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (owner != s->process || std::wstring(cls) != s->cls || !IsWindowVisible(w))
+                return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A list view of the receiver's process, read and clicked through memory of that process.
+class RemoteList {
+public:
+    RemoteList(HANDLE process, HWND list) : list_(list), memory_(process, 8192) {}
+
+    int rows() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    std::wstring cell(int row, int column) {
+        struct Block {
+            LVITEMW item;
+            wchar_t text[1024];
+        };
+        Block block{};
+        block.item.iSubItem = column;
+        block.item.cchTextMax = 1024;
+        block.item.pszText = reinterpret_cast<wchar_t*>(memory_.address() + offsetof(Block, text));
+        memory_.write(block);
+        const auto n =
+            static_cast<size_t>(SendMessageW(list_, LVM_GETITEMTEXTW, row, memory_.address()));
+        block = memory_.read<Block>();
+        return std::wstring(block.text, std::min<size_t>(n, 1023));
+    }
+    // The first row whose `column` reads `text`, or -1.
+    int find(int column, const std::wstring& text) {
+        for (int r = 0; r < rows(); ++r)
+            if (cell(r, column) == text) return r;
+        return -1;
+    }
+    // A click in the middle of the cell, as the mouse gives it.
+    void click(int row, int column) {
+        RECT cell{};
+        cell.top = column;
+        cell.left = LVIR_BOUNDS;
+        memory_.write(cell);
+        ASSERT_TRUE(SendMessageW(list_, LVM_GETSUBITEMRECT, row, memory_.address()));
+        cell = memory_.read<RECT>();
+        const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        PostMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list_, WM_LBUTTONUP, 0, at);
+    }
+    // Types into the cell's in-place editor and ends it with Enter.
+    void edit(int row, int column, const std::wstring& text, std::wstring* before = nullptr) {
+        click(row, column);
+        HWND editor = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (editor = FindWindowExW(list_, nullptr, L"Edit", nullptr));
+        })) << "no in-place editor";
+        if (before) *before = textOf(editor);
+        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    }
+
+private:
+    HWND list_;
+    RemoteMemory memory_;
+};
+
+TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
+    EXPECT_EQ(phone_->add("BEFORE-NAME"), "success");
+    menu(kDeviceNames);
+    HWND editor = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (editor = findShown(korvel_.processId(), L"KorvelDeviceNames")); }));
+    EXPECT_EQ(textOf(editor), L"来源信息设置");
+    RemoteList list(korvel_.process(), GetDlgItem(editor, kDeviceList));
+    // The map's two devices, then the phone that registered, with its address and time.
+    int row = -1;
+    ASSERT_TRUE(waitFor([&] { return (row = list.find(2, L"winphone")) >= 0; }));
+    EXPECT_EQ(list.cell(0, 2), L"null");
+    EXPECT_EQ(list.cell(0, 3), L"佚名");
+    EXPECT_EQ(list.cell(1, 3), L"路人");
+    EXPECT_EQ(list.cell(row, 1).rfind(L"127.0.0.1:", 0), 0u) << utf8(list.cell(row, 1));
+    EXPECT_FALSE(list.cell(row, 4).empty());
+
+    std::wstring before;
+    list.edit(row, 3, L"仓库一", &before);
+    EXPECT_EQ(before, L"winphone");
+    EXPECT_TRUE(waitFor([&] { return list.cell(row, 3) == L"仓库一"; }));
+    EXPECT_EQ(phone_->add("AFTER-NAME"), "success");
+    HWND history = control(kHistory);
+    EXPECT_TRUE(waitFor([&] { return contains(textOf(history), L", 仓库一, AFTER-NAME"); }))
+        << utf8(textOf(history));
+
+    // "刷新来源信息" asks, then shows the day again with the names as they are now.
+    PostMessageW(GetDlgItem(editor, kDeviceRefresh), BM_CLICK, 0, 0);
+    EXPECT_EQ(answer(L"提示", IDYES, IDYES, IDNO),
+              std::make_pair(std::wstring(L"是"), std::wstring(L"否")));
+    EXPECT_TRUE(waitFor([&] { return contains(textOf(history), L", 仓库一, BEFORE-NAME"); }))
+        << utf8(textOf(history));
+
+    // An empty name removes the device from the map: its row goes.
+    list.edit(row, 3, L"");
+    EXPECT_TRUE(waitFor([&] { return list.find(2, L"winphone") < 0 && list.rows() == 2; }));
+    // Closing only hides the window; the menu item shows it again.
+    PostMessageW(editor, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(editor); }));
+    menu(kDeviceNames);
+    EXPECT_TRUE(
+        waitFor([&] { return findShown(korvel_.processId(), L"KorvelDeviceNames") == editor; }));
 }
 
 }  // namespace
