@@ -10,6 +10,7 @@ namespace korvel::app::win32 {
 class CheckPanel;
 class DeviceEditor;
 class MainWindow;
+class SideWindow;
 class RecordExporter;
 class Win32Shell;
 
@@ -23,6 +24,7 @@ public:
 
 private:
     DeviceEditor& editor();
+    void openOutputRules();
 
     MainWindow& window_;
     Win32Shell& shell_;
@@ -30,6 +32,7 @@ private:
     std::unique_ptr<RecordExporter> exporter_;
     std::unique_ptr<CheckPanel> check_;
     std::unique_ptr<DeviceEditor> editor_;
+    std::unique_ptr<SideWindow> rules_;  // 输出规则, only with the output rules
 };
 
 }  // namespace korvel::app::win32
