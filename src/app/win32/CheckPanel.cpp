@@ -18,7 +18,9 @@ namespace korvel::app::win32 {
 
 namespace {
 
-constexpr int kColumnWidths[check::kCheckColumns] = {30, 125, 60, 100};
+// The number column a little wider than designed, so its header "序号" shows
+// whole; the last one narrower, so the four still fit the grid.
+constexpr int kColumnWidths[check::kCheckColumns] = {36, 125, 60, 94};
 constexpr int kOpenWidth = 1105;  // the main window with the panel
 
 class Busy {
