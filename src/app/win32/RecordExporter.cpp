@@ -10,7 +10,6 @@
 #include "app/win32/ProgressWindow.h"
 #include "app/win32/SaveDialog.h"
 #include "export/ExportTexts.h"
-#include "export/RecordExport.h"
 #include "receiver/Receiver.h"
 #include "receiver/workbooks/CheckTool.h"
 #include "receiver/workbooks/ExportJob.h"
