@@ -496,9 +496,9 @@ TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
     menu(kDeviceNames);
     HWND editor = nullptr;
     ASSERT_TRUE(
-        waitFor([&] { return (editor = findShown(korvel_.processId(), L"KorvelDeviceNames")); }));
+        waitFor([&] { return (editor = findShown(korvel_->processId(), L"KorvelDeviceNames")); }));
     EXPECT_EQ(textOf(editor), L"来源信息设置");
-    RemoteList list(korvel_.process(), GetDlgItem(editor, kDeviceList));
+    RemoteList list(korvel_->process(), GetDlgItem(editor, kDeviceList));
     // The map's two devices, then the phone that registered, with its address and time.
     int row = -1;
     ASSERT_TRUE(waitFor([&] { return (row = list.find(2, L"winphone")) >= 0; }));
@@ -532,7 +532,7 @@ TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
     EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(editor); }));
     menu(kDeviceNames);
     EXPECT_TRUE(
-        waitFor([&] { return findShown(korvel_.processId(), L"KorvelDeviceNames") == editor; }));
+        waitFor([&] { return findShown(korvel_->processId(), L"KorvelDeviceNames") == editor; }));
 }
 
 // Answers the export's save dialog with `file`.
@@ -583,11 +583,11 @@ TEST_F(WindowTest, ExportWritesTheDaysWorkbookWithTheMainWindowDisabledUntilItEn
     std::filesystem::remove(file);
 
     menu(kExportDay);
-    saveAs(korvel_.processId(), file);
+    saveAs(korvel_->processId(), file);
     // The main window takes no input until the export ended.
-    EXPECT_TRUE(waitFor([&] { return findBox(korvel_.processId(), L"信息：") != nullptr; }))
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"信息：") != nullptr; }))
         << "no \"导出成功!\"";
-    HWND box = findBox(korvel_.processId(), L"信息：");
+    HWND box = findBox(korvel_->processId(), L"信息：");
     EXPECT_EQ(buttonText(box, 0xFFFF), L"导出成功!");
     EXPECT_FALSE(IsWindowEnabled(window_));
     EXPECT_EQ(fileHead(file, 4), std::string("PK\x03\x04", 4));
@@ -656,7 +656,7 @@ TEST_F(WindowTest, CheckToolMarksAPastedListTypedCellsAndADroppedWorkbook) {
     EXPECT_GT(open.right - open.left, before.right - before.left);  // widened for the panel
     HWND instruction = GetDlgItem(panel, kCheckInstruction);
     EXPECT_TRUE(contains(textOf(instruction), L"导入数据"));
-    RemoteList grid(korvel_.process(), GetDlgItem(panel, kCheckGrid));
+    RemoteList grid(korvel_->process(), GetDlgItem(panel, kCheckGrid));
     EXPECT_EQ(grid.rows(), 4);  // the designed grid's empty rows
 
     auto marks = [&] {
@@ -702,9 +702,9 @@ TEST_F(WindowTest, CheckToolMarksAPastedListTypedCellsAndADroppedWorkbook) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path results = folder / L"已扫状态 导出.xlsx";
     PostMessageW(GetDlgItem(panel, kCheckExport), BM_CLICK, 0, 0);
-    saveAs(korvel_.processId(), results);
+    saveAs(korvel_->processId(), results);
     HWND box = nullptr;
-    EXPECT_TRUE(waitFor([&] { return (box = findBox(korvel_.processId(), L"信息：")); }));
+    EXPECT_TRUE(waitFor([&] { return (box = findBox(korvel_->processId(), L"信息：")); }));
     if (box) {
         EXPECT_EQ(buttonText(box, 0xFFFF), L"导出成功!");
         PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
@@ -714,15 +714,15 @@ TEST_F(WindowTest, CheckToolMarksAPastedListTypedCellsAndADroppedWorkbook) {
     putOnClipboard(L"ZZZ");
     PostMessageW(GetDlgItem(panel, kCheckPaste), BM_CLICK, 0, 0);
     ASSERT_TRUE(waitFor([&] { return marks() == L"1|ZZZ|未扫\n"; })) << utf8(marks());
-    dropFiles(korvel_.process(), panel, {results});
+    dropFiles(korvel_->process(), panel, {results});
     EXPECT_TRUE(waitFor([&] {
         return marks() == L"1|SCANNED-1|已扫\n2|NOT-YET|已扫\n3|TYPED-1|已扫\n";
     })) << utf8(marks());
 
     // Only workbooks are taken; the grid stays as it was.
-    dropFiles(korvel_.process(), panel, {folder / L"清单.txt"});
-    EXPECT_TRUE(waitFor([&] { return findBox(korvel_.processId(), L"提醒") != nullptr; }));
-    if (HWND refused = findBox(korvel_.processId(), L"提醒")) {
+    dropFiles(korvel_->process(), panel, {folder / L"清单.txt"});
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"提醒") != nullptr; }));
+    if (HWND refused = findBox(korvel_->processId(), L"提醒")) {
         EXPECT_EQ(buttonText(refused, 0xFFFF), L"仅支持拖入Excel格式文件");
         PostMessageW(GetDlgItem(refused, IDOK), BM_CLICK, 0, 0);
     }
