@@ -691,9 +691,11 @@ TEST_F(WindowTest, CheckToolMarksAPastedListTypedCellsAndADroppedWorkbook) {
     EXPECT_TRUE(waitFor([&] { return grid.cell(2, 2) == L"已扫"; })) << utf8(marks());
 
     // "复制结果": barcode, state and time of each row, tab-separated, no header.
-    PostMessageW(GetDlgItem(panel, kCheckCopy), BM_CLICK, 0, 0);
-    EXPECT_TRUE(waitFor([&] { return clipboardText().rfind(L"SCANNED-1\t已扫\t", 0) == 0; }))
-        << utf8(clipboardText());
+    // Sent, not posted: the copy is on the clipboard when the click returns.
+    SendMessageW(GetDlgItem(panel, kCheckCopy), BM_CLICK, 0, 0);
+    const std::wstring copied = clipboardText();
+    EXPECT_EQ(copied.rfind(L"SCANNED-1\t已扫\t", 0), 0u) << utf8(copied);
+    EXPECT_NE(copied.find(L"\r\nTYPED-1\t已扫\t"), std::wstring::npos) << utf8(copied);
 
     // "导出结果" writes a workbook, which dropped on the grid brings the list back.
     const std::filesystem::path folder =

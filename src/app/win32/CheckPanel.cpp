@@ -161,8 +161,11 @@ void CheckPanel::refresh() {
 }
 
 void CheckPanel::copyResults() {
-    putOnClipboard(window_, fromGbk(tool_.copyText(hooks_.day())));
+    const bool copied = putOnClipboard(window_, fromGbk(tool_.copyText(hooks_.day())));
     render();
+    if (!copied)
+        messageBox(main_, fromGbk(exporting::texts::reminder()),
+                   L"剪贴板被占用，结果未能复制，请稍后再试。", MB_ICONWARNING);
 }
 
 void CheckPanel::exportResults() {

@@ -4,9 +4,23 @@
 
 namespace korvel::app::win32 {
 
+namespace {
+
+// Another program may hold the clipboard open for a moment (reading what a
+// phone's barcode put there, say): a few tries before giving up.
+bool openClipboard(HWND owner) {
+    for (int tries = 0; tries < 25; ++tries) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::wstring clipboardText(HWND owner) {
     std::wstring text;
-    if (!OpenClipboard(owner)) return text;
+    if (!openClipboard(owner)) return text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
             // Never past the block, whether or not it ends in a zero.
@@ -20,7 +34,7 @@ std::wstring clipboardText(HWND owner) {
 }
 
 bool putOnClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner)) return false;
+    if (!openClipboard(owner)) return false;
     EmptyClipboard();
     bool ok = false;
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
