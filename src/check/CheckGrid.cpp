@@ -18,6 +18,14 @@ void initCheckGrid(CheckGrid& grid, ScannedSet& set, CheckTrace* trace) {
 
 namespace {
 
+// Each barcode's first data row.
+void indexRows(CheckGrid& grid) {
+    grid.firstRow.clear();
+    grid.firstRow.reserve(grid.rows.size());
+    for (size_t r = grid.rows.size() - 1; r >= 1; --r)
+        grid.firstRow.insert_or_assign(grid.rows[r][1], static_cast<int>(r));
+}
+
 // The next piece of a pasted text and the rest after its separator: CR LF, LF
 // or CR, so that lists from Linux programs (LF) and old Macs (CR) split too.
 std::string_view nextPiece(std::string_view& text) {
@@ -50,9 +58,14 @@ void pasteBarcodes(CheckGrid& grid, ScannedSet& set, CheckTrace* trace, std::str
             if (!cell.empty()) grid.rows[row][column++] = cell;
         }
     }
-    grid.firstRow.reserve(grid.rows.size());
-    for (size_t r = grid.rows.size() - 1; r >= 1; --r)
-        grid.firstRow.insert_or_assign(grid.rows[r][1], static_cast<int>(r));
+    indexRows(grid);
+}
+
+bool editCell(CheckGrid& grid, int row, int column, std::string text) {
+    if (row < 1 || row >= grid.rowCount() || column < 1 || column >= kCheckColumns) return false;
+    grid.rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = std::move(text);
+    if (column == 1) indexRows(grid);
+    return true;
 }
 
 void refreshCheck(CheckGrid& grid, const ScannedSet& set) {

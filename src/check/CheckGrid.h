@@ -53,6 +53,11 @@ void refreshCheck(CheckGrid& grid, const ScannedSet& set);
 // `time`; later rows, the numbers and the set stay. The row, or none.
 std::optional<int> markScanned(CheckGrid& grid, std::string_view barcode, const std::string& time);
 
+// A cell typed into by the user: data rows only, columns 1 to 3 (the numbers
+// are the refresh's). A barcode typed in column 1 is found by a stored
+// record from then on, as a pasted one is. False when the cell is not one.
+bool editCell(CheckGrid& grid, int row, int column, std::string text);
+
 // Barcode, state and time of every data row.
 std::vector<std::array<std::string, 3>> checkResultFields(const CheckGrid& grid);
 

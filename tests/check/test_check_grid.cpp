@@ -115,6 +115,26 @@ TEST(MarkScanned, TurnsTheFirstMatchingRowOnlyAndLeavesTheSetAlone) {
     EXPECT_EQ(set.size(), 0u);
 }
 
+TEST(EditCell, ATypedBarcodeIsMarkedByAStoredRecordAndTheOldOneNoLonger) {
+    CheckGrid grid;
+    ScannedSet set;
+    pasteBarcodes(grid, set, nullptr, "A\r\nB");
+    ASSERT_TRUE(editCell(grid, 1, 1, "C"));
+    EXPECT_EQ(markScanned(grid, "A", "10:00:00"), std::nullopt);
+    EXPECT_EQ(markScanned(grid, "C", "10:00:01"), 1);
+    // Row numbers, the header and cells outside the grid are not the user's.
+    const struct {
+        int row, column;
+    } refused[] = {{0, 1}, {1, 0}, {3, 1}, {1, kCheckColumns}, {-1, 2}};
+    for (const auto& cell : refused) {
+        SCOPED_TRACE(std::to_string(cell.row) + "," + std::to_string(cell.column));
+        EXPECT_FALSE(editCell(grid, cell.row, cell.column, "X"));
+    }
+    EXPECT_EQ(grid.rows[0][1], texts::header(1));
+    EXPECT_TRUE(editCell(grid, 2, 3, "note"));
+    EXPECT_EQ(grid.rows[2][3], "note");
+}
+
 TEST(CopyCheckResults, OneLinePerRowWithThreeTabSeparatedFieldsAndNoHeader) {
     CheckGrid grid;
     ScannedSet set;

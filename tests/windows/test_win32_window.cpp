@@ -7,10 +7,13 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/win32/SideWindowIds.h"
 #include "app/win32/WindowIds.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPanels.h"
@@ -404,6 +408,340 @@ TEST_F(KnownPhonesTest, AsksAboutEachNewPhoneInTurn) {
     const std::vector<std::string> ids = storedSettings().deviceNames.deviceIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "winphone"), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), "secondphone"), ids.end());
+}
+
+// ---- the windows beside the main window ------------------------------------------
+
+// A top-level window of the process with this class, once it shows.
+HWND findShown(DWORD process, const wchar_t* className) {
+    struct Search {
+        DWORD process;
+        const wchar_t* cls;
+        HWND found;
+    } search{process, className, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (owner != s->process || std::wstring(cls) != s->cls || !IsWindowVisible(w))
+                return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A list view of the receiver's process, read and clicked through memory of that process.
+class RemoteList {
+public:
+    RemoteList(HANDLE process, HWND list) : list_(list), memory_(process, 8192) {}
+
+    int rows() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    std::wstring cell(int row, int column) {
+        struct Block {
+            LVITEMW item;
+            wchar_t text[1024];
+        };
+        Block block{};
+        block.item.iSubItem = column;
+        block.item.cchTextMax = 1024;
+        block.item.pszText = reinterpret_cast<wchar_t*>(memory_.address() + offsetof(Block, text));
+        memory_.write(block);
+        const auto n =
+            static_cast<size_t>(SendMessageW(list_, LVM_GETITEMTEXTW, row, memory_.address()));
+        block = memory_.read<Block>();
+        return std::wstring(block.text, std::min<size_t>(n, 1023));
+    }
+    // The first row whose `column` reads `text`, or -1.
+    int find(int column, const std::wstring& text) {
+        for (int r = 0; r < rows(); ++r)
+            if (cell(r, column) == text) return r;
+        return -1;
+    }
+    // A click in the middle of the cell, as the mouse gives it.
+    void click(int row, int column) {
+        RECT cell{};
+        cell.top = column;
+        cell.left = LVIR_BOUNDS;
+        memory_.write(cell);
+        ASSERT_TRUE(SendMessageW(list_, LVM_GETSUBITEMRECT, row, memory_.address()));
+        cell = memory_.read<RECT>();
+        const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        PostMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list_, WM_LBUTTONUP, 0, at);
+    }
+    // Types into the cell's in-place editor and ends it with Enter.
+    void edit(int row, int column, const std::wstring& text, std::wstring* before = nullptr) {
+        click(row, column);
+        HWND editor = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (editor = FindWindowExW(list_, nullptr, L"Edit", nullptr));
+        })) << "no in-place editor";
+        if (before) *before = textOf(editor);
+        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    }
+
+private:
+    HWND list_;
+    RemoteMemory memory_;
+};
+
+TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
+    EXPECT_EQ(phone_->add("BEFORE-NAME"), "success");
+    menu(kDeviceNames);
+    HWND editor = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (editor = findShown(korvel_->processId(), L"KorvelDeviceNames")); }));
+    EXPECT_EQ(textOf(editor), L"来源信息设置");
+    RemoteList list(korvel_->process(), GetDlgItem(editor, kDeviceList));
+    // The map's two devices, then the phone that registered, with its address and time.
+    int row = -1;
+    ASSERT_TRUE(waitFor([&] { return (row = list.find(2, L"winphone")) >= 0; }));
+    EXPECT_EQ(list.cell(0, 2), L"null");
+    EXPECT_EQ(list.cell(0, 3), L"佚名");
+    EXPECT_EQ(list.cell(1, 3), L"路人");
+    EXPECT_EQ(list.cell(row, 1).rfind(L"127.0.0.1:", 0), 0u) << utf8(list.cell(row, 1));
+    EXPECT_FALSE(list.cell(row, 4).empty());
+
+    std::wstring before;
+    list.edit(row, 3, L"仓库一", &before);
+    EXPECT_EQ(before, L"winphone");
+    EXPECT_TRUE(waitFor([&] { return list.cell(row, 3) == L"仓库一"; }));
+    EXPECT_EQ(phone_->add("AFTER-NAME"), "success");
+    HWND history = control(kHistory);
+    EXPECT_TRUE(waitFor([&] { return contains(textOf(history), L", 仓库一, AFTER-NAME"); }))
+        << utf8(textOf(history));
+
+    // "刷新来源信息" asks, then shows the day again with the names as they are now.
+    PostMessageW(GetDlgItem(editor, kDeviceRefresh), BM_CLICK, 0, 0);
+    EXPECT_EQ(answer(L"提示", IDYES, IDYES, IDNO),
+              std::make_pair(std::wstring(L"是"), std::wstring(L"否")));
+    EXPECT_TRUE(waitFor([&] { return contains(textOf(history), L", 仓库一, BEFORE-NAME"); }))
+        << utf8(textOf(history));
+
+    // An empty name removes the device from the map: its row goes.
+    list.edit(row, 3, L"");
+    EXPECT_TRUE(waitFor([&] { return list.find(2, L"winphone") < 0 && list.rows() == 2; }));
+    // Closing only hides the window; the menu item shows it again.
+    PostMessageW(editor, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(editor); }));
+    menu(kDeviceNames);
+    EXPECT_TRUE(
+        waitFor([&] { return findShown(korvel_->processId(), L"KorvelDeviceNames") == editor; }));
+}
+
+// Answers the export's save dialog with `file`.
+void saveAs(DWORD process, const std::filesystem::path& file) {
+    HWND dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = findBox(process, L"另存为")) != nullptr; }))
+        << "no save dialog";
+    HWND name = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (int id : {0x47c, 0x480}) {  // cmb13 (a combo box with an edit), edt1
+            HWND c = GetDlgItem(dialog, id);
+            if (!c) continue;
+            HWND inner = FindWindowExW(c, nullptr, L"Edit", nullptr);
+            name = inner ? inner : c;
+            return true;
+        }
+        return false;
+    })) << "no file name box";
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.wstring().c_str()));
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+std::string fileHead(const std::filesystem::path& file, size_t n) {
+    std::string bytes(n, '\0');
+    FILE* f = _wfopen(file.c_str(), L"rb");
+    if (!f) return {};
+    bytes.resize(std::fread(bytes.data(), 1, n, f));
+    std::fclose(f);
+    return bytes;
+}
+
+// Where an exported workbook is kept for openpyxl (scripts/test-windows reads it there).
+std::filesystem::path keptFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KORVEL_WINDOW_EXPORTS", folder, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+TEST_F(WindowTest, ExportWritesTheDaysWorkbookWithTheMainWindowDisabledUntilItEnds) {
+    EXPECT_EQ(phone_->add("000123"), "success");
+    EXPECT_EQ(phone_->add("条码甲"), "success");
+    ASSERT_TRUE(waitFor([&] { return contains(textOf(control(kHistory)), L"条码甲"); }));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (L"korvel-export-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / L"当日 导出.xlsx";
+    std::filesystem::remove(file);
+
+    menu(kExportDay);
+    saveAs(korvel_->processId(), file);
+    // The main window takes no input until the export ended.
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"信息：") != nullptr; }))
+        << "no \"导出成功!\"";
+    HWND box = findBox(korvel_->processId(), L"信息：");
+    EXPECT_EQ(buttonText(box, 0xFFFF), L"导出成功!");
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    EXPECT_EQ(fileHead(file, 4), std::string("PK\x03\x04", 4));
+    if (box) PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(window_) != FALSE; }));
+    const std::filesystem::path kept = keptFolder();
+    if (!kept.empty())
+        std::filesystem::copy_file(file, kept / L"当日 导出.xlsx",
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(folder);
+}
+
+void putOnClipboard(const std::wstring& text) {
+    ASSERT_TRUE(waitFor([] { return OpenClipboard(nullptr) != FALSE; }));
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+std::wstring clipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Files dropped on a window of the receiver, as the shell hands them over: a
+// DROPFILES block in the receiving process, the paths wide and zero-ended.
+void dropFiles(HANDLE process, HWND target, const std::vector<std::filesystem::path>& files) {
+    std::vector<unsigned char> block(sizeof(DROPFILES));
+    auto* header = reinterpret_cast<DROPFILES*>(block.data());
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    for (const auto& f : files) {
+        const std::wstring path = f.wstring();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(path.c_str());
+        block.insert(block.end(), bytes, bytes + (path.size() + 1) * sizeof(wchar_t));
+    }
+    block.insert(block.end(), sizeof(wchar_t), 0);
+    // Given to the receiver, which frees it with DragFinish.
+    void* at =
+        VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(at, nullptr);
+    WriteProcessMemory(process, at, block.data(), block.size(), nullptr);
+    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(at), 0);
+}
+
+TEST_F(WindowTest, CheckToolMarksAPastedListTypedCellsAndADroppedWorkbook) {
+    EXPECT_EQ(phone_->add("SCANNED-1"), "success");
+    RECT before;
+    GetWindowRect(window_, &before);
+    menu(kCheckTool);
+    HWND panel = control(kCheckPanel);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(panel) != FALSE; }));
+    RECT open;
+    GetWindowRect(window_, &open);
+    EXPECT_GT(open.right - open.left, before.right - before.left);  // widened for the panel
+    HWND instruction = GetDlgItem(panel, kCheckInstruction);
+    EXPECT_TRUE(contains(textOf(instruction), L"导入数据"));
+    RemoteList grid(korvel_->process(), GetDlgItem(panel, kCheckGrid));
+    EXPECT_EQ(grid.rows(), 4);  // the designed grid's empty rows
+
+    auto marks = [&] {
+        std::wstring all;
+        for (int r = 0; r < grid.rows(); ++r)
+            all += grid.cell(r, 0) + L"|" + grid.cell(r, 1) + L"|" + grid.cell(r, 2) + L"\n";
+        return all;
+    };
+    putOnClipboard(L"SCANNED-1\r\nNOT-YET\r\nOTHER\r\n");
+    PostMessageW(GetDlgItem(panel, kCheckPaste), BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitFor([&] {
+        return marks() == L"1|SCANNED-1|已扫\n2|NOT-YET|未扫\n3|OTHER|未扫\n";
+    })) << utf8(marks());
+    EXPECT_FALSE(grid.cell(0, 3).empty());  // the time it was scanned
+    EXPECT_FALSE(IsWindowVisible(instruction));
+
+    // A barcode stored while the tool is open marks its row at once.
+    EXPECT_EQ(phone_->add("NOT-YET"), "success");
+    EXPECT_TRUE(waitFor([&] { return grid.cell(1, 2) == L"已扫"; })) << utf8(marks());
+    // A barcode typed into the grid is marked when it arrives; Enter moves the
+    // editor on (from the last row to the top of the next column).
+    grid.edit(2, 1, L"TYPED-1");
+    EXPECT_TRUE(waitFor([&] { return grid.cell(2, 1) == L"TYPED-1"; }));
+    HWND list = GetDlgItem(panel, kCheckGrid);
+    HWND next = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (next = FindWindowExW(list, nullptr, L"Edit", nullptr)); }));
+    if (next) {
+        EXPECT_EQ(textOf(next), L"已扫");  // row 0, column 2
+        PostMessageW(next, WM_KEYDOWN, VK_ESCAPE, 1);
+    }
+    EXPECT_EQ(phone_->add("TYPED-1"), "success");
+    EXPECT_TRUE(waitFor([&] { return grid.cell(2, 2) == L"已扫"; })) << utf8(marks());
+
+    // "复制结果": barcode, state and time of each row, tab-separated, no header.
+    // Sent, not posted: the copy is on the clipboard when the click returns.
+    SendMessageW(GetDlgItem(panel, kCheckCopy), BM_CLICK, 0, 0);
+    const std::wstring copied = clipboardText();
+    EXPECT_EQ(copied.rfind(L"SCANNED-1\t已扫\t", 0), 0u) << utf8(copied);
+    EXPECT_NE(copied.find(L"\r\nTYPED-1\t已扫\t"), std::wstring::npos) << utf8(copied);
+
+    // "导出结果" writes a workbook, which dropped on the grid brings the list back.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (L"korvel-check-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path results = folder / L"已扫状态 导出.xlsx";
+    PostMessageW(GetDlgItem(panel, kCheckExport), BM_CLICK, 0, 0);
+    saveAs(korvel_->processId(), results);
+    HWND box = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (box = findBox(korvel_->processId(), L"信息：")); }));
+    if (box) {
+        EXPECT_EQ(buttonText(box, 0xFFFF), L"导出成功!");
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(fileHead(results, 4), std::string("PK\x03\x04", 4));
+
+    putOnClipboard(L"ZZZ");
+    PostMessageW(GetDlgItem(panel, kCheckPaste), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return marks() == L"1|ZZZ|未扫\n"; })) << utf8(marks());
+    dropFiles(korvel_->process(), panel, {results});
+    EXPECT_TRUE(waitFor([&] {
+        return marks() == L"1|SCANNED-1|已扫\n2|NOT-YET|已扫\n3|TYPED-1|已扫\n";
+    })) << utf8(marks());
+
+    // Only workbooks are taken; the grid stays as it was.
+    dropFiles(korvel_->process(), panel, {folder / L"清单.txt"});
+    EXPECT_TRUE(waitFor([&] { return findBox(korvel_->processId(), L"提醒") != nullptr; }));
+    if (HWND refused = findBox(korvel_->processId(), L"提醒")) {
+        EXPECT_EQ(buttonText(refused, 0xFFFF), L"仅支持拖入Excel格式文件");
+        PostMessageW(GetDlgItem(refused, IDOK), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(grid.rows(), 3);
+
+    const std::filesystem::path kept = keptFolder();
+    if (!kept.empty())
+        std::filesystem::copy_file(results, kept / L"已扫状态 导出.xlsx",
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(folder);
+
+    // The menu item closes it again; the record panel comes back.
+    menu(kCheckTool);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(panel); }));
+    RECT closed;
+    GetWindowRect(window_, &closed);
+    EXPECT_EQ(closed.right - closed.left, before.right - before.left);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/win32/Dpi.h"
 #include "app/win32/MainWindow.h"
 #include "app/win32/OtherStart.h"
+#include "app/win32/SideWindows.h"
 #include "app/win32/Win32Executor.h"
 #include "app/win32/Win32Shell.h"
 #include "http/HttpFetch.h"
@@ -41,7 +42,8 @@ int runGui(int, char**, const Options& options) {
     win32::becomeDpiAware();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
+    controls.dwICC = ICC_DATE_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES |
+                     ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_LINK_CLASS;
     InitCommonControlsEx(&controls);
 
     const std::wstring instanceName = platform::SingleInstance::defaultName();
@@ -93,6 +95,7 @@ int runGui(int, char**, const Options& options) {
         window.showWindow();
 
     win32::Win32Shell shell(config, window, executor);
+    win32::SideWindows side(window, shell, config.serviceBase);
     shell.start();
 
     MSG msg;

@@ -284,6 +284,31 @@ void Win32Shell::rosterChanged() {
 
 void Win32Shell::reloadDay() { history_->showDay(); }
 
+void Win32Shell::clientConnected(const std::string&) {
+    if (later.clientConnected) later.clientConnected();
+}
+
+void Win32Shell::deviceRegistered(const link::DeviceConnection& c) {
+    if (later.deviceRegistered)
+        later.deviceRegistered({c.address, c.deviceId, c.displayName, c.connectionTime});
+}
+
+void Win32Shell::deviceLeft(const std::string& address) {
+    if (later.deviceLeft) later.deviceLeft(address);
+}
+
+void Win32Shell::checkRowsChanged() {
+    if (later.checkRowsChanged) later.checkRowsChanged();
+}
+
+void Win32Shell::checkInstruction(const std::string& text) {
+    if (later.checkInstruction) later.checkInstruction(text);
+}
+
+void Win32Shell::openCheckTool() {
+    if (later.openCheckTool) later.openCheckTool();
+}
+
 void Win32Shell::clipboardText(const std::string& text) {
     const std::wstring shown = fromGbk(text);
     if (!OpenClipboard(window_.handle())) return;

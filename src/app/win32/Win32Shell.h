@@ -17,6 +17,7 @@
 #include "receiver/Executor.h"
 #include "receiver/ReceiverConfig.h"
 #include "receiver/ReceiverView.h"
+#include "settings/DeviceEditorRows.h"
 
 namespace korvel::platform {
 class NetLoop;
@@ -46,6 +47,13 @@ struct LaterWindows {
     std::function<void()> outputRules;  // 输出规则…
     std::function<void()> checkTool;    // 检测所给条码是否扫描
     std::function<void(bool whole)> exportRecords;  // 导出当日记录 / 导出全部记录
+    // What the receiver reports for them.
+    std::function<void()> clientConnected;
+    std::function<void(const settings::DeviceRow&)> deviceRegistered;
+    std::function<void(const std::string& address)> deviceLeft;
+    std::function<void()> checkRowsChanged;
+    std::function<void(const std::string& gbk)> checkInstruction;
+    std::function<void()> openCheckTool;
 };
 
 class Win32Shell final : public receiver::ReceiverView, public MainWindowEvents {
@@ -64,6 +72,8 @@ public:
     // Ends the message loop with this exit code.
     void endProgram(int code);
     LaterWindows later;
+    // The calendar's day ("yyyyMMdd").
+    std::string calendarDay() const { return history_->calendarDay(); }
 
     // MainWindowEvents
     void menu(int id) override;
@@ -80,6 +90,12 @@ public:
     void connectionSummary(const std::string& text) override;
     void uploadProgress(const std::string& text) override;
     void rosterChanged() override;
+    void clientConnected(const std::string& address) override;
+    void deviceRegistered(const link::DeviceConnection& connection) override;
+    void deviceLeft(const std::string& address) override;
+    void checkRowsChanged() override;
+    void checkInstruction(const std::string& text) override;
+    void openCheckTool() override;
     void reloadDay() override;
     void clipboardText(const std::string& text) override;
     void message(const std::string& title, const std::string& text, receiver::Icon icon) override;

@@ -39,6 +39,10 @@ public:
     void pasteText(const std::string& text, const std::string& day);
     // Marks every row against the records of `day`.
     void refresh(const std::string& day);
+    // A cell the user typed into (see check::editCell).
+    bool editCell(int row, int column, const std::string& text) {
+        return check::editCell(grid_, row, column, text);
+    }
     // The results after a refresh, for the clipboard.
     std::string copyText(const std::string& day);
     // The results after a refresh, written to `file`.

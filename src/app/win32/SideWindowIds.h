@@ -1,0 +1,26 @@
+#pragma once
+// Controls of the windows beside the main window (the device-name editor, the
+// scanned-check panel, the export's progress window): one list, read by the
+// windows and by the tests that drive them.
+namespace korvel::app::win32 {
+
+enum SideControlId : int {
+    // 来源信息设置
+    kDeviceGroup = 300,  // 设置（扫码来自哪台设备的）代号
+    kDeviceList,         // 客户列表框
+    kDeviceHelp,         // 标签1
+    kDeviceRefresh,      // 按钮1 "刷新来源信息"
+    // 检测所给条码是否扫描 (分组框4)
+    kCheckPanel = 320,  // the panel's own window, which takes dropped files
+    kCheckGroup,        // 分组框4
+    kCheckGrid,         // 高级表格1
+    kCheckInstruction,  // 定制_是否已扫功能_标签1
+    kCheckPaste,        // 粘贴
+    kCheckRefresh,      // 刷新
+    kCheckCopy,         // 复制结果
+    kCheckExport,       // 导出结果
+    // 正在导出，请稍候......
+    kExportBar = 340,  // 进度条1
+};
+
+}  // namespace korvel::app::win32
