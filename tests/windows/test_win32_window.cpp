@@ -491,7 +491,26 @@ private:
     RemoteMemory memory_;
 };
 
+// Answers the box "更改来源设备代号" with `text` and the button `id`; the text it offered.
+std::wstring answerNameBox(DWORD process, int id, const std::wstring& text) {
+    HWND box = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (box = findBox(process, L"更改来源设备代号")) != nullptr; }))
+        << "no name box";
+    if (!box) return {};
+    HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    const std::wstring offered = textOf(edit);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    EXPECT_EQ(textOf(GetDlgItem(box, IDOK)), L"确定");
+    EXPECT_EQ(textOf(GetDlgItem(box, IDCANCEL)), L"取消");
+    PostMessageW(GetDlgItem(box, id), BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(box); })) << "the name box stayed";
+    return offered;
+}
+
 TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
+    auto answerNameBox = [&](int id, const std::wstring& text) {
+        return ::answerNameBox(korvel_->processId(), id, text);
+    };
     EXPECT_EQ(phone_->add("BEFORE-NAME"), "success");
     menu(kDeviceNames);
     HWND editor = nullptr;
@@ -508,9 +527,11 @@ TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
     EXPECT_EQ(list.cell(row, 1).rfind(L"127.0.0.1:", 0), 0u) << utf8(list.cell(row, 1));
     EXPECT_FALSE(list.cell(row, 4).empty());
 
-    std::wstring before;
-    list.edit(row, 3, L"仓库一", &before);
-    EXPECT_EQ(before, L"winphone");
+    // A click on the row asks for the name in a box; 取消 changes nothing.
+    list.click(row, 3);
+    EXPECT_EQ(answerNameBox(IDCANCEL, L"丢弃"), L"winphone");
+    list.click(row, 3);
+    EXPECT_EQ(answerNameBox(IDOK, L"仓库一"), L"winphone");
     EXPECT_TRUE(waitFor([&] { return list.cell(row, 3) == L"仓库一"; }));
     EXPECT_EQ(phone_->add("AFTER-NAME"), "success");
     HWND history = control(kHistory);
@@ -525,7 +546,8 @@ TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {
         << utf8(textOf(history));
 
     // An empty name removes the device from the map: its row goes.
-    list.edit(row, 3, L"");
+    list.click(row, 3);
+    EXPECT_EQ(answerNameBox(IDOK, L""), L"仓库一");
     EXPECT_TRUE(waitFor([&] { return list.find(2, L"winphone") < 0 && list.rows() == 2; }));
     // Closing only hides the window; the menu item shows it again.
     PostMessageW(editor, WM_CLOSE, 0, 0);

@@ -5,16 +5,13 @@
 #include "app/win32/ChineseButtons.h"
 #include "app/win32/ControlText.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/InputBox.h"
 #include "app/win32/SideWindowIds.h"
 #include "app/win32/UiFont.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsState.h"
 
 namespace korvel::app::win32 {
-
-namespace {
-constexpr int kNameColumn = 3;
-}  // namespace
 
 DeviceEditor::DeviceEditor(HWND owner, receiver::Receiver& receiver, std::function<void()> showDay)
     : receiver_(receiver), showDay_(std::move(showDay)) {
@@ -36,12 +33,10 @@ DeviceEditor::DeviceEditor(HWND owner, receiver::Receiver& receiver, std::functi
             kDeviceHelp, 20, 244, 380, 76);
     control(L"BUTTON", L"刷新来源信息", BS_PUSHBUTTON | WS_TABSTOP, kDeviceRefresh, 420, 270, 120,
             32);
-    edit_ = std::make_unique<CellEdit>(
-        list_, [this](int, int, const std::wstring& text, bool) { finishEdit(text); });
     resync();
 }
 
-DeviceEditor::~DeviceEditor() { edit_.reset(); }
+DeviceEditor::~DeviceEditor() = default;
 
 void DeviceEditor::show() {
     ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
@@ -78,16 +73,12 @@ void DeviceEditor::showRows() {
 
 void DeviceEditor::beginEdit(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    editing_ = settings::beginNicknameEdit(receiver_.state().deviceNames,
-                                           rows_[static_cast<size_t>(row)].deviceId);
-    edit_->begin(row, kNameColumn, fromGbk(editing_->oldNickname));
-}
-
-void DeviceEditor::finishEdit(const std::wstring& text) {
-    if (!editing_) return;
-    const settings::NicknameEdit edit = *editing_;
-    editing_.reset();
-    settings::finishNicknameEdit(receiver_.state().deviceNames, edit, toGbk(text));
+    const settings::NicknameEdit edit = settings::beginNicknameEdit(
+        receiver_.state().deviceNames, rows_[static_cast<size_t>(row)].deviceId);
+    const std::optional<std::wstring> typed =
+        inputBox(window_, L"更改来源设备代号", fromGbk(edit.oldNickname));
+    if (!typed) return;  // 取消: nothing changes
+    settings::finishNicknameEdit(receiver_.state().deviceNames, edit, toGbk(*typed));
     if (!receiver_.storeDeviceNames())
         messageBox(window_, L"提示", L"来源代号未能保存到设置文件。", MB_ICONWARNING);
     resync();
@@ -116,7 +107,6 @@ LRESULT DeviceEditor::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CLOSE:
             // The window and its list live on; closing hides it.
-            edit_->cancel();
             ShowWindow(window_, SW_HIDE);
             return 0;
         default:

@@ -1,8 +1,8 @@
 #pragma once
 // "来源信息设置": every device of the device-name map with the address and
-// connection time of those that connected in this run. A click on a row edits
-// its nickname in place; the kept text renames the device or, when empty,
-// removes it, and the map is stored through the receiver. The window is not
+// connection time of those that connected in this run. A click on a row asks
+// for its nickname in a box ("更改来源设备代号"); the text renames the device
+// or, when empty, removes it, and the map is stored through the receiver. The window is not
 // modal, belongs to the main window, and closing it only hides it: its list
 // keeps gathering registrations while hidden.
 #include <functional>
@@ -36,15 +36,12 @@ private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void showRows();
     void beginEdit(int row);
-    void finishEdit(const std::wstring& text);
     void refresh();
 
     receiver::Receiver& receiver_;
     std::function<void()> showDay_;
     std::vector<settings::DeviceRow> rows_;  // GBK, what the list shows
     HWND list_ = nullptr;
-    std::unique_ptr<CellEdit> edit_;
-    std::optional<settings::NicknameEdit> editing_;
 };
 
 }  // namespace korvel::app::win32
