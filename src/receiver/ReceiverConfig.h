@@ -11,17 +11,11 @@
 
 #include "announce/ConnectionCode.h"
 #include "announce/PublicAddress.h"
-#include "input/KeystrokeDelivery.h"
+#include "input/DeliveryHandle.h"
 
 namespace korvel::receiver {
 
-// Keystroke delivery on this desktop, with whatever backs it kept alive.
-struct DeliveryHandle {
-    std::shared_ptr<input::KeystrokeDelivery> delivery;  // null: no typing here
-    bool ownClipboard = false;  // delivery puts barcodes on the clipboard itself
-    std::string error;          // why there is none
-    std::string route;          // how typing goes, when the user should know (UTF-8)
-};
+using DeliveryHandle = input::DeliveryHandle;
 
 struct ReceiverConfig {
     std::filesystem::path storage;  // holds config.ini and data/content.db

@@ -14,7 +14,6 @@ WINE=${WINE:-wine}
 WORK=$(mktemp -d)
 STORAGE="$WORK/${KORVEL_E2E_FOLDER:-存储}"
 PID=""
-failures=0
 
 cleanup() {
     [ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null
@@ -22,21 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect NAME ACTUAL EXPECTED
-expect() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        fail "$1"
-        echo "  expected: $(printf '%s' "$3" | head -c 2000)" >&2
-        echo "  actual:   $(printf '%s' "$2" | head -c 2000)" >&2
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # A loopback port nobody listens on now.
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -20,24 +20,9 @@ BUILD=$(cd "$1" && pwd)
 WINE=${WINE:-wine}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
-failures=0
 trap 'rm -rf "$WORK"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect NAME ACTUAL EXPECTED
-expect() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        fail "$1"
-        echo "  expected: $(printf '%s' "$3" | head -c 2000)" >&2
-        echo "  actual:   $(printf '%s' "$2" | head -c 2000)" >&2
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # contains NAME TEXT LINE
 contains() {

@@ -17,24 +17,9 @@ WORK=$(mktemp -d)
 WIN_STORAGE="$WORK/输出 规则"
 LINUX_STORAGE="$WORK/linux"
 mkdir -p "$WIN_STORAGE" "$LINUX_STORAGE"
-failures=0
 trap 'rm -rf "$WORK"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect NAME ACTUAL EXPECTED
-expect() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        fail "$1"
-        echo "  expected: $(printf '%s' "$3" | head -c 2000)" >&2
-        echo "  actual:   $(printf '%s' "$2" | head -c 2000)" >&2
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # Runs `rules ARGS` on both; standard output in $WORK/{win,linux}.out,
 # standard error in $WORK/{win,linux}.err (CR LF of the console taken as LF);

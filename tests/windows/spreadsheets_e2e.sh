@@ -18,24 +18,9 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORKBOOKS="/usr/bin/python3 $ROOT/tests/support/workbooks.py"
 WORK=$(mktemp -d)
 STORAGE="$WORK/历史 数据"
-failures=0
 trap 'rm -rf "$WORK"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect NAME ACTUAL EXPECTED
-expect() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        fail "$1"
-        echo "  expected: $(printf '%s' "$3" | head -c 2000)" >&2
-        echo "  actual:   $(printf '%s' "$2" | head -c 2000)" >&2
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 win() { winepath -w "$1" 2>/dev/null; }
 korvel() { "$WINE" "$EXE" "$@" --storage "$(win "$STORAGE")" 2>"$WORK/err"; }

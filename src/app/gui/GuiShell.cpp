@@ -59,15 +59,11 @@ BoxIcon toBoxIcon(receiver::Icon icon) {
 // Xwayland as the last resort); without one barcodes are only stored, shown
 // and put on the clipboard.
 receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
-    receiver::DeliveryHandle handle;
     const QString platform = QGuiApplication::platformName();
-    if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) return handle;
-    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
-    if (!typing.delivery)
+    if (platform != QStringLiteral("xcb") && platform != QStringLiteral("wayland")) return {};
+    receiver::DeliveryHandle handle = platform::openDesktopDelivery(storage);
+    if (!handle.delivery)
         std::fprintf(stderr, "korvel: no keystroke delivery: %s\n", handle.error.c_str());
-    handle.delivery = std::move(typing.delivery);
-    handle.ownClipboard = typing.ownClipboard;
-    handle.route = std::move(typing.route);
     return handle;
 }
 }  // namespace

@@ -19,19 +19,7 @@
 
 namespace korvel::app {
 
-namespace {
-
-// Typing on the desktop's display, when there is one.
-receiver::DeliveryHandle openDelivery(const std::filesystem::path& storage) {
-    receiver::DeliveryHandle handle;
-    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
-    handle.delivery = std::move(typing.delivery);
-    handle.ownClipboard = typing.ownClipboard;
-    handle.route = std::move(typing.route);
-    return handle;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int runHeadless(const Options& options) {
     raiseOpenFileLimit();
@@ -65,7 +53,10 @@ int runHeadless(const Options& options) {
         config.addressEndpoints = announce::addressEndpoints(*base);
     else
         console.report("错误: ", text::utf8ToGbk("服务地址无效：" + options.serviceUrl));
-    config.openDelivery = [storage = config.storage] { return openDelivery(storage); };
+    // Typing on the desktop's display, when there is one.
+    config.openDelivery = [storage = config.storage] {
+        return platform::openDesktopDelivery(storage);
+    };
     config.listenAfterDatabase = true;
 
     receiver::Receiver receiver(config, console, executor, loop);

@@ -39,15 +39,6 @@ UINT boxIcon(receiver::Icon icon) {
     return 0;
 }
 
-receiver::DeliveryHandle openTyping(const std::filesystem::path& storage) {
-    receiver::DeliveryHandle handle;
-    platform::DesktopTyping typing = platform::openDesktopDelivery(storage, &handle.error);
-    handle.delivery = std::move(typing.delivery);
-    handle.ownClipboard = typing.ownClipboard;
-    handle.route = std::move(typing.route);
-    return handle;
-}
-
 }  // namespace
 
 Win32Shell::Win32Shell(ShellConfig config, MainWindow& window, receiver::Executor& executor)
@@ -68,7 +59,9 @@ Win32Shell::Win32Shell(ShellConfig config, MainWindow& window, receiver::Executo
     rc.startProgram = [](const std::filesystem::path& program) {
         ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
-    rc.openDelivery = [storage = config_.storage] { return openTyping(storage); };
+    rc.openDelivery = [storage = config_.storage] {
+        return platform::openDesktopDelivery(storage);
+    };
     receiver_ = std::make_unique<receiver::Receiver>(std::move(rc), *this, executor, *net_);
     history_ = std::make_unique<HistoryPanel>(window_.form(), *receiver_);
     window_.setEvents(this);

@@ -9,21 +9,15 @@
 #include <memory>
 #include <string>
 
-#include "input/KeystrokeDelivery.h"
+#include "input/DeliveryHandle.h"
 
 namespace korvel::platform {
 
-struct DesktopTyping {
-    // Owns the backends (and the pick listener), torn down delivery first, as
-    // it still uses them while it finishes queued barcodes. Null: no typing.
-    std::shared_ptr<input::KeystrokeDelivery> delivery;
-    bool ownClipboard = false;  // delivery puts barcodes on the clipboard itself
-    std::string route;          // how typing goes, said once to the user (UTF-8); empty: plainly
-};
-
 // Typing on the session's desktop; `storage` is the folder whose receiver
-// `korvel --pick --storage <storage>` reaches. Null delivery with `error` set
-// when the desktop lacks what typing needs (no display, no clipboard owner).
-DesktopTyping openDesktopDelivery(const std::filesystem::path& storage, std::string* error);
+// `korvel --pick --storage <storage>` reaches. The delivery owns its backends
+// (and the pick listener), torn down delivery first, as it still uses them
+// while it finishes queued barcodes. No delivery, with the error set, when the
+// desktop lacks what typing needs (no display, no clipboard owner).
+input::DeliveryHandle openDesktopDelivery(const std::filesystem::path& storage);
 
 }  // namespace korvel::platform

@@ -63,13 +63,13 @@ bool listenForPicks(SessionDelivery& d, const std::filesystem::path& storage, st
 
 }  // namespace
 
-DesktopTyping openDesktopDelivery(const std::filesystem::path& storage, std::string* error) {
-    DesktopTyping typing;
+input::DeliveryHandle openDesktopDelivery(const std::filesystem::path& storage) {
+    input::DeliveryHandle typing;
     auto d = std::make_shared<SessionDelivery>();
     std::string waylandWhy;
     if (!openOnWayland(*d, &typing.route, &waylandWhy) &&
-        !openOnX11(*d, waylandWhy, &typing.route, error))
-        return DesktopTyping{};
+        !openOnX11(*d, waylandWhy, &typing.route, &typing.error))
+        return typing;  // no delivery, the error set
     d->delivery = std::make_unique<input::KeystrokeDelivery>(*d->keyboard, d->clipboard.get());
     std::string why;
     if (!listenForPicks(*d, storage, &why)) typing.route += "；korvel --pick 不可用：" + why;

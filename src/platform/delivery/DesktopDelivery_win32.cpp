@@ -14,11 +14,11 @@ struct Win32Delivery {
 }  // namespace
 
 // The hot key is RegisterHotKey's: `storage` has no part in it here.
-DesktopTyping openDesktopDelivery(const std::filesystem::path&, std::string* error) {
-    DesktopTyping typing;
+input::DeliveryHandle openDesktopDelivery(const std::filesystem::path&) {
+    input::DeliveryHandle typing;
     auto d = std::make_shared<Win32Delivery>();
     // The clipboard's owner is a window of ours; without it nothing is typed.
-    d->clipboard = Win32Clipboard::open(error);
+    d->clipboard = Win32Clipboard::open(&typing.error);
     if (!d->clipboard) return typing;
     d->keyboard = std::make_unique<Win32Keyboard>();
     d->delivery = std::make_unique<input::KeystrokeDelivery>(*d->keyboard, d->clipboard.get());
