@@ -2,7 +2,8 @@
 // controls: a phone over real TCP sends barcodes that appear in the history
 // box, the calendar shows a chosen day from the real SQLite file, search and
 // hand entry, the tray hides and shows the window, a later start brings it
-// forward, and the close and exit questions answer with Chinese buttons.
+// forward, and the close and exit questions answer with Chinese buttons; the
+// windows beside it (device names, export, the check tool, the output rules).
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -585,6 +586,89 @@ std::string fileHead(const std::filesystem::path& file, size_t n) {
     std::fclose(f);
     return bytes;
 }
+
+#ifdef KORVEL_WITH_OUTPUT_RULES
+// "输出规则…": a rule typed into the window's cells shows on the test line what a
+// barcode would type, and 保存 writes it to rules.txt; a bad expression is
+// refused with its reason and the file stays as it was.
+TEST_F(WindowTest, OutputRulesWindowSavesATypedRuleAndRefusesABadExpression) {
+    const std::filesystem::path file = korvel_->storage() / L"rules.txt";
+    const auto open = [this] {
+        menu(kOutputRules);
+        HWND window = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] { return (window = findShown(korvel_->processId(), L"KorvelOutputRules")); }));
+        return window;
+    };
+    HWND rules = open();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(textOf(rules), L"输出规则");
+    HWND listView = GetDlgItem(rules, kRulesList);
+    RemoteList list(korvel_->process(), listView);
+    EXPECT_EQ(list.rows(), 0);
+    // 添加 opens the new rule's expression for typing.
+    const auto add = [&](const wchar_t* expression) {
+        PostMessageW(GetDlgItem(rules, kRulesAdd), BM_CLICK, 0, 0);
+        HWND editor = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (editor = FindWindowExW(listView, nullptr, L"Edit", nullptr));
+        })) << "no in-place editor";
+        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(expression));
+        PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    };
+    add(LR"(^ABC(\d+)$)");
+    ASSERT_TRUE(waitFor([&] { return list.rows() == 1 && list.cell(0, 0) == LR"(^ABC(\d+)$)"; }));
+    EXPECT_EQ(list.cell(0, 3), L"{barcode}{ENTER}");
+    list.edit(0, 3, L"{1}{TAB}{barcode}{ENTER}");
+    ASSERT_TRUE(waitFor([&] { return list.cell(0, 3) == L"{1}{TAB}{barcode}{ENTER}"; }));
+
+    HWND result = GetDlgItem(rules, kRulesTestResult);
+    const struct {
+        const wchar_t* barcode;
+        const wchar_t* typed;
+    } tests[] = {
+        {L"ABC123", L"123{TAB}ABC123{ENTER}    （第1条规则）"},
+        {L"XABC123", L"XABC123    （没有匹配的规则，按原方式输出）"},
+    };
+    for (const auto& t : tests) {
+        SCOPED_TRACE(utf8(t.barcode));
+        SendMessageW(GetDlgItem(rules, kRulesTestBarcode), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(t.barcode));
+        EXPECT_TRUE(waitFor([&] { return textOf(result) == t.typed; })) << utf8(textOf(result));
+    }
+
+    PostMessageW(GetDlgItem(rules, kRulesSave), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(rules); }));
+    const std::string saved = fileHead(file, 1 << 16);
+    EXPECT_NE(saved.find("\n[rule]\nmatch=^ABC(\\d+)$\ndevice=\ncontrols=keep\n"
+                         "output={1}{TAB}{barcode}{ENTER}\n"),
+              std::string::npos)
+        << saved;
+
+    // Opened again: the stored rule, and a second one whose expression does not compile.
+    rules = open();
+    ASSERT_NE(rules, nullptr);
+    listView = GetDlgItem(rules, kRulesList);
+    RemoteList again(korvel_->process(), listView);
+    ASSERT_TRUE(waitFor([&] { return again.rows() == 1; }));
+    EXPECT_EQ(again.cell(0, 3), L"{1}{TAB}{barcode}{ENTER}");
+    add(L"ABC(");
+    HWND refusal = GetDlgItem(rules, kRulesRefusal);
+    EXPECT_TRUE(waitFor([&] {
+        return again.rows() == 2 &&
+               textOf(refusal) == L"第2条规则有误：bad expression: missing ): ABC(";
+    })) << utf8(textOf(refusal));
+    PostMessageW(GetDlgItem(rules, kRulesSave), BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitFor([&] {
+        return textOf(refusal) == L"第2条规则有误，未保存：bad expression: missing ): ABC(";
+    })) << utf8(textOf(refusal));
+    EXPECT_TRUE(IsWindowVisible(rules));
+    EXPECT_EQ(fileHead(file, 1 << 16), saved);
+    PostMessageW(GetDlgItem(rules, kRulesCancel), BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(rules); }));
+    EXPECT_EQ(fileHead(file, 1 << 16), saved);
+}
+#endif
 
 // Where an exported workbook is kept for openpyxl (scripts/test-windows reads it there).
 std::filesystem::path keptFolder() {

@@ -6,27 +6,13 @@
 
 #include "app/win32/ControlText.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/SideWindowIds.h"
 #include "app/win32/UiFont.h"
 
 namespace korvel::app::win32 {
 
 namespace {
 
-enum Id : int {
-    kAboutText = 400,
-    kRules,  // 规则表
-    kAdd,
-    kEdit,
-    kRemove,
-    kUp,
-    kDown,
-    kTestBarcode,  // 测试条码
-    kTestPhone,    // 测试手机
-    kTestResult,   // 测试结果
-    kRefusal,      // 错误
-    kSave,
-    kCancel,
-};
 enum Column { kMatch, kDevice, kControls, kOutput };
 
 const input::ControlMode kModes[] = {input::ControlMode::Keep, input::ControlMode::Drop,
@@ -61,16 +47,17 @@ OutputRulesWindow::OutputRulesWindow(HWND owner, std::vector<input::OutputRule> 
                                      Save save)
     : rules_(std::move(rules)), preview_(std::move(preview)), save_(std::move(save)) {
     if (!createTop(L"KorvelOutputRules", L"输出规则",
-                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, owner, 760, 460))
+                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, owner, 760, 480))
         return;
     control(L"STATIC",
             L"从上到下第一条匹配的规则决定输出内容；没有匹配的规则时按原方式输出。\r\n"
-            L"输出中可用 {barcode} {1}…{9} {device} {date} {time}，按键 {ENTER} {TAB} {UP} {DOWN} "
-            L"{LEFT} {RIGHT} {ESC} {BACKSPACE} {DELETE} {HOME} {END}，\r\n"
+            L"输出中可用 {barcode} {1}…{9} {device} {date} {time}，\r\n"
+            L"按键 {ENTER} {TAB} {UP} {DOWN} {LEFT} {RIGHT} {ESC} {BACKSPACE} {DELETE} {HOME} "
+            L"{END}，\r\n"
             L"控制字符 {x1D}，暂停 {WAIT:毫秒}，{{ 和 }} 表示花括号。输出为空则不输入。",
-            SS_NOPREFIX, kAboutText, 10, 8, 740, 52);
-    list_ = createList(window_, kRules);
-    const Place p = scaled(Place{10, 64, 740, 220}, dpi_);
+            SS_NOPREFIX, kRulesAbout, 10, 8, 740, 72);
+    list_ = createList(window_, kRulesList);
+    const Place p = scaled(Place{10, 84, 740, 220}, dpi_);
     MoveWindow(list_, p.x, p.y, p.width, p.height, FALSE);
     SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont(dpi_)), FALSE);
     const ListColumn columns[] = {
@@ -79,21 +66,24 @@ OutputRulesWindow::OutputRulesWindow(HWND owner, std::vector<input::OutputRule> 
     const struct {
         const wchar_t* text;
         int id;
-    } buttons[] = {
-        {L"添加", kAdd}, {L"编辑", kEdit}, {L"删除", kRemove}, {L"上移", kUp}, {L"下移", kDown}};
+    } buttons[] = {{L"添加", kRulesAdd},
+                   {L"编辑", kRulesEdit},
+                   {L"删除", kRulesRemove},
+                   {L"上移", kRulesUp},
+                   {L"下移", kRulesDown}};
     int x = 10;
     for (const auto& b : buttons) {
-        control(L"BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id, x, 292, 70, 26);
+        control(L"BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id, x, 312, 70, 26);
         x += 76;
     }
-    control(L"STATIC", L"测试条码：", 0, 0, 10, 332, 70, 20);
-    control(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, kTestBarcode, 80, 328, 260, 24,
+    control(L"STATIC", L"测试条码：", 0, 0, 10, 352, 70, 20);
+    control(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, kRulesTestBarcode, 80, 348, 260, 24,
             WS_EX_CLIENTEDGE);
-    SendDlgItemMessageW(window_, kTestBarcode, EM_SETCUEBANNER, TRUE,
+    SendDlgItemMessageW(window_, kRulesTestBarcode, EM_SETCUEBANNER, TRUE,
                         reinterpret_cast<LPARAM>(L"输入条码试一试"));
-    control(L"STATIC", L"手机：", 0, 0, 352, 332, 44, 20);
+    control(L"STATIC", L"手机：", 0, 0, 352, 352, 44, 20);
     HWND phone = control(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
-                         kTestPhone, 396, 328, 200, 200);
+                         kRulesTestPhone, 396, 348, 200, 200);
     // No phone first, then the phones the rules name, then the known ones.
     std::vector<std::string> choices{""};
     for (const input::OutputRule& rule : rules_)
@@ -105,11 +95,11 @@ OutputRulesWindow::OutputRulesWindow(HWND owner, std::vector<input::OutputRule> 
             continue;
         SendMessageW(phone, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(choices[i]).c_str()));
     }
-    control(L"STATIC", L"将输出：", 0, 0, 10, 364, 70, 20);
-    control(L"STATIC", L"", SS_NOPREFIX, kTestResult, 80, 364, 670, 20);
-    refusal_ = control(L"STATIC", L"", SS_NOPREFIX, kRefusal, 10, 390, 740, 34);
-    control(L"BUTTON", L"保存", BS_DEFPUSHBUTTON | WS_TABSTOP, kSave, 590, 424, 76, 28);
-    control(L"BUTTON", L"取消", BS_PUSHBUTTON | WS_TABSTOP, kCancel, 674, 424, 76, 28);
+    control(L"STATIC", L"将输出：", 0, 0, 10, 384, 70, 20);
+    control(L"STATIC", L"", SS_NOPREFIX, kRulesTestResult, 80, 384, 670, 20);
+    refusal_ = control(L"STATIC", L"", SS_NOPREFIX, kRulesRefusal, 10, 410, 740, 34);
+    control(L"BUTTON", L"保存", BS_DEFPUSHBUTTON | WS_TABSTOP, kRulesSave, 590, 444, 76, 28);
+    control(L"BUTTON", L"取消", BS_PUSHBUTTON | WS_TABSTOP, kRulesCancel, 674, 444, 76, 28);
     edit_ = std::make_unique<CellEdit>(list_, [this](int row, int column, const std::wstring& text,
                                                      bool) { kept(row, column, text); });
     showRules();
@@ -182,7 +172,7 @@ void OutputRulesWindow::move(int from, int to) {
 }
 
 void OutputRulesWindow::refreshTest() {
-    HWND result = GetDlgItem(window_, kTestResult);
+    HWND result = GetDlgItem(window_, kRulesTestResult);
     setText(refusal_, L"");
     for (size_t i = 0; i < rules_.size(); ++i) {
         if (const std::string why = input::ruleError(rules_[i]); !why.empty()) {
@@ -191,13 +181,13 @@ void OutputRulesWindow::refreshTest() {
             return;
         }
     }
-    const std::wstring barcode = textOf(GetDlgItem(window_, kTestBarcode));
+    const std::wstring barcode = textOf(GetDlgItem(window_, kRulesTestBarcode));
     if (barcode.empty()) {
         setText(result, L"");
         return;
     }
     const receiver::OutputPreview p =
-        preview_(rules_, utf8(barcode), utf8(textOf(GetDlgItem(window_, kTestPhone))));
+        preview_(rules_, utf8(barcode), utf8(textOf(GetDlgItem(window_, kRulesTestPhone))));
     const std::wstring which = p.rule > 0 ? L"（第" + std::to_wstring(p.rule) + L"条规则）"
                                           : L"（没有匹配的规则，按原方式输出）";
     setText(result, (p.shown.empty() ? L"（不输入）" : wide(p.shown)) + L"    " + which);
@@ -222,50 +212,51 @@ bool OutputRulesWindow::save() {
 void OutputRulesWindow::command(int id, int code) {
     const int row = selected();
     switch (id) {
-        case kAdd:
+        case kRulesAdd:
             rules_.push_back({"", "", input::ControlMode::Keep, "{barcode}{ENTER}"});
             showRules();
             select(static_cast<int>(rules_.size()) - 1);
             edit_->begin(static_cast<int>(rules_.size()) - 1, kMatch, L"");
             refreshTest();
             return;
-        case kEdit:
+        case kRulesEdit:
             if (row >= 0) edit_->begin(row, kOutput, cellText(list_, row, kOutput));
             return;
-        case kRemove:
+        case kRulesRemove:
             if (row < 0) return;
             rules_.erase(rules_.begin() + row);
             showRules();
             refreshTest();
             return;
-        case kUp:
+        case kRulesUp:
             move(row, row - 1);
             return;
-        case kDown:
+        case kRulesDown:
             if (row >= 0) move(row, row + 1);
             return;
-        case kTestBarcode:
+        case kRulesTestBarcode:
             if (code == EN_CHANGE) refreshTest();
             return;
-        case kTestPhone:
+        case kRulesTestPhone:
             // The selection's text is there only after the notice.
             if (code == CBN_SELCHANGE) {
-                const LRESULT at = SendDlgItemMessageW(window_, kTestPhone, CB_GETCURSEL, 0, 0);
+                const LRESULT at =
+                    SendDlgItemMessageW(window_, kRulesTestPhone, CB_GETCURSEL, 0, 0);
                 std::wstring text(
                     static_cast<size_t>(std::max<LRESULT>(
-                        0, SendDlgItemMessageW(window_, kTestPhone, CB_GETLBTEXTLEN, at, 0))) +
+                        0, SendDlgItemMessageW(window_, kRulesTestPhone, CB_GETLBTEXTLEN, at, 0))) +
                         1,
                     L'\0');
-                SendDlgItemMessageW(window_, kTestPhone, CB_GETLBTEXT, at,
+                SendDlgItemMessageW(window_, kRulesTestPhone, CB_GETLBTEXT, at,
                                     reinterpret_cast<LPARAM>(text.data()));
-                setText(GetDlgItem(window_, kTestPhone), text.c_str());
+                setText(GetDlgItem(window_, kRulesTestPhone), text.c_str());
             }
             if (code == CBN_EDITCHANGE || code == CBN_SELCHANGE) refreshTest();
             return;
-        case kSave:
+        case kRulesSave:
             if (save()) ShowWindow(window_, SW_HIDE);
             return;
-        case kCancel:
+        case kRulesCancel:
             edit_->cancel();
             ShowWindow(window_, SW_HIDE);
             return;
@@ -281,7 +272,7 @@ LRESULT OutputRulesWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_NOTIFY: {
             const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-            if (header.idFrom == kRules && header.code == NM_CLICK) {
+            if (header.idFrom == kRulesList && header.code == NM_CLICK) {
                 const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
                 clicked(click.iItem, click.iSubItem);
             }

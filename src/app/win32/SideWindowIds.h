@@ -1,7 +1,7 @@
 #pragma once
 // Controls of the windows beside the main window (the device-name editor, the
-// scanned-check panel, the export's progress window): one list, read by the
-// windows and by the tests that drive them.
+// scanned-check panel, the export's progress window, the output rules): one
+// list, read by the windows and by the tests that drive them.
 namespace korvel::app::win32 {
 
 enum SideControlId : int {
@@ -21,6 +21,20 @@ enum SideControlId : int {
     kCheckExport,       // 导出结果
     // 正在导出，请稍候......
     kExportBar = 340,  // 进度条1
+    // 输出规则
+    kRulesAbout = 360,  // what a rule and its output may hold
+    kRulesList,         // 规则表
+    kRulesAdd,          // 添加
+    kRulesEdit,         // 编辑
+    kRulesRemove,       // 删除
+    kRulesUp,           // 上移
+    kRulesDown,         // 下移
+    kRulesTestBarcode,  // 测试条码
+    kRulesTestPhone,    // 测试手机
+    kRulesTestResult,   // 测试结果
+    kRulesRefusal,      // 错误
+    kRulesSave,         // 保存
+    kRulesCancel,       // 取消
 };
 
 }  // namespace korvel::app::win32
