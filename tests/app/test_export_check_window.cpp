@@ -220,6 +220,30 @@ TEST_F(ExportCheckWindowTest, CheckToolPastesRefreshesMarksCopiesAndExports) {
     EXPECT_EQ(readConfig("定制功能", "检测条码扫描状态"), "关闭");
 }
 
+// A barcode typed into the grid is part of the list as a pasted one is: a
+// refresh keeps it and a record stored afterwards marks its row.
+TEST_F(ExportCheckWindowTest, TypedCellsJoinTheListARefreshKeepsThemAndARecordMarksThem) {
+    start();
+    window->calendar()->setSelectedDate(QDate::currentDate());
+    trigger("检测所给条码是否扫描");
+    QGuiApplication::clipboard()->setText(QStringLiteral("A1\r\nB2\r\n"));
+    tool().panel().pasteButton()->click();
+    auto* grid = tool().panel().grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    grid->item(0, 1)->setText(QStringLiteral("C3"));  // as the cell's editor commits it
+
+    tool().panel().refreshButton()->click();
+    EXPECT_EQ(gridColumn(1), QStringList({"C3", "B2"}));
+    EXPECT_EQ(gridColumn(2), QStringList({utf8("未扫"), utf8("未扫")}));
+
+    window->addSearchBox()->setFocus();
+    window->addSearchBox()->insert(QStringLiteral("C3"));
+    window->addButton()->click();
+    EXPECT_EQ(gridColumn(2)[0], utf8("已扫"));
+    EXPECT_EQ(gridColumn(2)[1], utf8("未扫"));
+}
+
 // The results export does as the record export: a typed ".csv" or ".xlsx"
 // decides, and any other name gets the chosen type's extension, so bytes and
 // name agree.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include "app/gui/QtText.h"
@@ -20,9 +21,14 @@ CheckGridWidget::CheckGridWidget(QWidget* parent) : QTableWidget(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(24);
+    // Only the user's edits: showing rows blocks the widget's signals.
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+        emit cellTyped(cell->row() + 1, cell->column(), cell->text());
+    });
 }
 
 void CheckGridWidget::showRows(const check::CheckGrid& grid) {
+    const QSignalBlocker quiet(this);
     QStringList header;
     for (const std::string& h : grid.rows[0]) header << fromGbk(h);
     setHorizontalHeaderLabels(header);
@@ -31,11 +37,16 @@ void CheckGridWidget::showRows(const check::CheckGrid& grid) {
 }
 
 void CheckGridWidget::showRow(const check::CheckGrid& grid, int r) {
+    const QSignalBlocker quiet(this);
     const check::CheckRow& row = grid.rows[static_cast<size_t>(r)];
     for (int c = 0; c < check::kCheckColumns; ++c) {
         const QString text = fromGbk(row[static_cast<size_t>(c)]);
         QTableWidgetItem* cell = item(r - 1, c);
-        if (!cell) setItem(r - 1, c, cell = new QTableWidgetItem);
+        if (!cell) {
+            setItem(r - 1, c, cell = new QTableWidgetItem);
+            // The numbers are the refresh's own.
+            if (c == 0) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+        }
         if (cell->text() != text) cell->setText(text);
     }
 }

@@ -28,6 +28,8 @@ public:
 
 signals:
     void filesDropped(const QStringList& paths);
+    // The user typed into a cell: its grid row (data rows from 1), column and text.
+    void cellTyped(int row, int column, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -52,6 +52,11 @@ CheckTool::CheckTool(MainWindow& window, Dialogs& dialogs, receiver::Receiver& r
     connect(panel_->copyButton(), &QPushButton::clicked, this, &CheckTool::copyResults);
     connect(panel_->exportButton(), &QPushButton::clicked, this, &CheckTool::exportResults);
     connect(panel_->grid(), &CheckGridWidget::filesDropped, this, &CheckTool::importDropped);
+    // A typed barcode joins the list: a refresh keeps it and a stored record marks it.
+    connect(panel_->grid(), &CheckGridWidget::cellTyped, this,
+            [this](int row, int column, const QString& text) {
+                tool_->editCell(row, column, toGbk(text));
+            });
     connect(window_.actions().checkTool, &QAction::triggered, this, &CheckTool::toggle);
 }
 
