@@ -4,7 +4,7 @@
 // trailing Return (its file grows by the line). Runs its own headless sway
 // with a Qt 6 field and a GTK 4 entry, and a virtual KWin with the Qt 6 field,
 // typed (picked window) and pasted. KWin serves its fake input only to
-// clients of its own user: run as root, the measuring part runs as "nobody".
+// clients of its own user: run as root, the measuring code runs as "nobody".
 //
 //   bench_wayland_delivery [iterations]
 #include <grp.h>

@@ -8,7 +8,7 @@ if(NOT EXISTS "${RE2_SOURCE}/re2/unicode_groups.cc")
   message(FATAL_ERROR "KORVEL_WIN_DEPS_DIR must hold the re2 sources with their tables (scripts/build-windows unpacks them)")
 endif()
 
-# The library's own list (its CMakeLists.txt), less the parts for testing.
+# The library's own source list (its CMakeLists.txt), less the test and benchmark sources.
 set(RE2_LIBRARY_SOURCES bitstate compile dfa filtered_re2 mimics_pcre nfa onepass parse
   perl_groups prefilter prefilter_tree prog re2 regexp set simplify stringpiece tostring
   unicode_casefold unicode_groups)

@@ -68,7 +68,7 @@ bool decodeAnswer(std::string_view bytes, BarcodeList& list);
 // ran out of memory.
 BarcodeList runReader(const std::function<BarcodeList()>& read);
 
-// What became of a child, as the system's part reports it.
+// What became of a child, as the system reports it.
 struct ChildRun {
     std::string startError;  // the child could not be started (UTF-8)
     bool timedOut = false;
@@ -76,7 +76,7 @@ struct ChildRun {
     std::string output;       // all it wrote to its answer channel
 };
 
-// The system's part (IsolatedRead_posix.cpp, IsolatedRead_win32.cpp).
+// The system's own code (IsolatedRead_posix.cpp, IsolatedRead_win32.cpp).
 ChildRun runChild(const std::string& request, ReadLimits limits);
 std::string readRequest();                   // the child's standard input, whole
 bool writeAnswer(const std::string& bytes);  // to the child's standard output

@@ -83,8 +83,8 @@ public:
         error_ = XML_ErrorString(XML_GetErrorCode(parser_));
         return false;
     }
-    // Ends the parse from inside a callback: with `why` as the part's error,
-    // or, with none, as a part read far enough.
+    // Ends the parse from inside a callback: with `why` as the entry's error,
+    // or, with none, as an entry read far enough.
     void stop(std::string why = {}) {
         if (stopped_) return;
         stopped_ = true;
@@ -109,33 +109,33 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
     bool isOpen() const { return zip_ != nullptr; }
-    bool has(const std::string& part) { return unzLocateFile(zip_, part.c_str(), 2) == UNZ_OK; }
+    bool has(const std::string& entry) { return unzLocateFile(zip_, entry.c_str(), 2) == UNZ_OK; }
 
-    // Parses one part (part names ignore case) with a reader that has
+    // Parses one entry (entry names ignore case) with a reader that has
     // feed(), error() and stopped(); an error text, or empty.
     template <typename Reader>
-    std::string parse(const std::string& part, Reader& xml) {
-        if (unzLocateFile(zip_, part.c_str(), 2) != UNZ_OK) return part + " is missing";
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return part + " cannot be unpacked";
+    std::string parse(const std::string& entry, Reader& xml) {
+        if (unzLocateFile(zip_, entry.c_str(), 2) != UNZ_OK) return entry + " is missing";
+        if (unzOpenCurrentFile(zip_) != UNZ_OK) return entry + " cannot be unpacked";
         std::string error;
         char buf[kChunk];
         for (;;) {
             const int n = unzReadCurrentFile(zip_, buf, sizeof buf);
             if (n < 0) {
-                error = part + " cannot be unpacked";
+                error = entry + " cannot be unpacked";
                 break;
             }
             if (!xml.feed(buf, static_cast<size_t>(n), n == 0)) {
                 // A stop with no reason read what was needed.
                 if (!xml.stopped() || !xml.error().empty()) error = xml.error();
-                if (!xml.stopped()) error = part + ": " + error;
+                if (!xml.stopped()) error = entry + ": " + error;
                 break;
             }
             if (n == 0) break;
         }
-        // A damaged part shows here as a checksum error (not when left unread).
+        // A damaged entry shows here as a checksum error (not when left unread).
         if (unzCloseCurrentFile(zip_) != UNZ_OK && error.empty() && !xml.stopped())
-            error = part + " is damaged";
+            error = entry + " is damaged";
         return error;
     }
 
@@ -170,20 +170,20 @@ std::string resolvePart(const std::string& fromFolder, const std::string& target
     return out;
 }
 
-std::string folderOf(const std::string& part) {
-    const size_t slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash);
+std::string folderOf(const std::string& entry) {
+    const size_t slash = entry.rfind('/');
+    return slash == std::string::npos ? std::string() : entry.substr(0, slash);
 }
 
-std::string relsOf(const std::string& part) {
-    const size_t slash = part.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
-    return folder + "_rels/" + part.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
+std::string relsOf(const std::string& entry) {
+    const size_t slash = entry.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : entry.substr(0, slash + 1);
+    return folder + "_rels/" + entry.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
 }
 
-std::vector<Relationship> readRelationships(Package& zip, const std::string& part) {
+std::vector<Relationship> readRelationships(Package& zip, const std::string& entry) {
     std::vector<Relationship> out;
-    if (!zip.has(part)) return out;
+    if (!zip.has(entry)) return out;
     XmlReader xml;
     xml.onStart = [&](std::string_view name, const char** attrs) {
         if (name != "Relationship") return;
@@ -193,7 +193,7 @@ std::vector<Relationship> readRelationships(Package& zip, const std::string& par
         if (id && type && target && out.size() < kMaxRelationships)
             out.push_back({id, type, target});
     };
-    if (!zip.parse(part, xml).empty()) out.clear();
+    if (!zip.parse(entry, xml).empty()) out.clear();
     return out;
 }
 
@@ -234,7 +234,7 @@ bool appendBounded(std::string& to, std::string_view piece) {
 
 // The shared strings the list's cells name (`wanted`: index -> text, filled
 // here): each <si>'s <t> pieces joined, phonetic runs (<rPh>) left out. Items
-// no cell names are only counted, and the part is read no further than the
+// no cell names are only counted, and the entry is read no further than the
 // last item named. A table can hold a hundred million items in a small file,
 // so this reader is lean: expat without namespaces and plain callbacks.
 class SharedStringsReader {
@@ -290,7 +290,7 @@ private:
     }
     static void text(void* self, const char* s, int len) {
         auto& r = *static_cast<SharedStringsReader*>(self);
-        // A damaged part can end its item (or open another) inside a <t>: the
+        // A damaged entry can end its item (or open another) inside a <t>: the
         // text then belongs to no wanted item.
         if (!r.item_) return;
         if (!appendBounded(*r.item_, std::string_view(s, static_cast<size_t>(len))))
@@ -307,10 +307,10 @@ private:
     std::string error_;
 };
 
-std::string readSharedStrings(Package& zip, const std::string& part,
+std::string readSharedStrings(Package& zip, const std::string& entry,
                               std::unordered_map<uint32_t, std::string>& wanted, uint32_t last) {
     SharedStringsReader xml(wanted, last);
-    return zip.parse(part, xml);
+    return zip.parse(entry, xml);
 }
 
 struct SheetCell {
@@ -319,7 +319,7 @@ struct SheetCell {
     std::optional<uint32_t> shared{};  // the index of its shared string
 };
 
-std::string readColumnB(Package& zip, const std::string& part, std::vector<SheetCell>& cells) {
+std::string readColumnB(Package& zip, const std::string& entry, std::vector<SheetCell>& cells) {
     XmlReader xml;
     uint32_t row = 0, column = 0;
     bool wanted = false, inValue = false, inInline = false, inText = false;
@@ -385,7 +385,7 @@ std::string readColumnB(Package& zip, const std::string& part, std::vector<Sheet
         if ((inValue && !appendBounded(value, s)) || (inText && !appendBounded(inlineText, s)))
             xml.stop(barcodeTooLong());
     };
-    return zip.parse(part, xml);
+    return zip.parse(entry, xml);
 }
 
 }  // namespace
@@ -404,7 +404,7 @@ BarcodeList readXlsxList(const std::filesystem::path& file) {
         return list;
     }
     // Package -> workbook -> its first sheet and its shared strings. Files that
-    // leave out the relationships get the usual part names.
+    // leave out the relationships get the usual entry names.
     std::string workbook = "xl/workbook.xml";
     for (const auto& rel : readRelationships(zip, "_rels/.rels"))
         if (endsWith(rel.type, "/officeDocument")) workbook = resolvePart("", rel.target);
