@@ -9,37 +9,22 @@
 #include <iterator>
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 namespace korvel {
 namespace {
 
-std::string shellWord(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Finished {
-    int exitCode;
-    std::string out, err;
-};
+using testsupport::Finished;
+using testsupport::shellWord;
+using testsupport::slurp;
 
 class AutostartCli : public ::testing::Test {
 protected:
     Finished run(const std::string& configHome, const std::string& args) const {
-        const std::string line = "env XDG_CONFIG_HOME=" + shellWord(configHome) + " " +
-                                 shellWord(KORVEL_BIN) + " " + args + " >" +
-                                 shellWord((work.path() / "out").string()) + " 2>" +
-                                 shellWord((work.path() / "err").string()) + " </dev/null";
-        const int status = std::system(line.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(work.path() / "out"),
-                slurp(work.path() / "err")};
+        return testsupport::runShell("env XDG_CONFIG_HOME=" + shellWord(configHome) + " " +
+                                         shellWord(KORVEL_BIN) + " " + args,
+                                     work.path());
     }
     std::filesystem::path entry() const { return config() / "autostart" / "korvel.desktop"; }
     std::filesystem::path config() const { return work.path() / "config"; }

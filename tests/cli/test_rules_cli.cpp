@@ -10,27 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
 
 namespace korvel {
 namespace {
 
-std::string shellWord(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Finished {
-    int exitCode;
-    std::string out, err;
-};
+using testsupport::Finished;
+using testsupport::shellWord;
+using testsupport::slurp;
 
 class RulesCli : public ::testing::Test {
 protected:
@@ -40,11 +29,7 @@ protected:
         std::string line = shellWord(KORVEL_BIN) + " rules";
         for (const auto& a : args) line += " " + shellWord(a);
         line += " --storage " + shellWord(storage.path().string());
-        line += " >" + shellWord((work.path() / "out").string()) + " 2>" +
-                shellWord((work.path() / "err").string()) + " </dev/null";
-        const int status = std::system(line.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(work.path() / "out"),
-                slurp(work.path() / "err")};
+        return testsupport::runShell(line, work.path());
     }
 
     void add(const std::vector<std::string>& args) {

@@ -58,6 +58,13 @@ inline int connectLoopback(int port) {
     }
     return fd;
 }
+
+// Whether something accepts connections on 127.0.0.1:`port` now.
+inline bool loopbackListening(int port) {
+    const int fd = connectLoopback(port);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+}
 #endif
 
 }  // namespace korvel::testsupport

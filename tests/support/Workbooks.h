@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace korvel::testsupport {
+#include "support/ProgramRun.h"
 
-inline std::string shellWord(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+namespace korvel::testsupport {
 
 inline std::string workbooksScript() {
     return (std::filesystem::path(KORVEL_SOURCE_DIR) / "tests" / "support" / "workbooks.py")

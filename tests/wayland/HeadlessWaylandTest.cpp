@@ -31,17 +31,6 @@ using testing::Compositor;
 using testing::KwinSession;
 using testing::SwaySession;
 
-bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Runs korvel-phone with `commands` (one a line) on one connection; its exit code.
 int phone(int port, const std::string& folder, const std::vector<std::string>& commands) {
     const std::string script = folder + "/phone-script.txt";
@@ -151,8 +140,9 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     korvelArgv.push_back(std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
                          " --port " + std::to_string(port) + " 2> " + err);
     ChildProcess korvel(korvelArgv, desktop->env());
-    for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(listening(port));
+    for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testsupport::loopbackListening(port));
     EXPECT_NE(readFile(err).find(c.desktop.route), std::string::npos) << readFile(err);
 
     if (c.capsLock) {

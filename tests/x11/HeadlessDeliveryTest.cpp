@@ -25,17 +25,6 @@ using testing::ChildProcess;
 using testing::Sink;
 using testing::XSession;
 
-bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Runs korvel-phone with `commands` (one a line) on one connection; its output lines.
 std::vector<std::string> phone(int port, const std::string& folder,
                                const std::vector<std::string>& commands) {
@@ -73,8 +62,9 @@ TEST(HeadlessDelivery, PhoneBarcodesAreTypedIntoTheFocusedFieldOfAnotherProgram)
     ChildProcess korvel(
         {KORVEL_BIN, "--headless", "--storage", storage, "--port", std::to_string(port)},
         session.env());
-    for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(listening(port));
+    for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testsupport::loopbackListening(port));
 
     // Thirty barcodes back to back on one connection.
     const std::vector<std::string> codes = {"ABC-123", "条码试验", "000123"};
@@ -124,8 +114,9 @@ TEST(HeadlessDelivery, WithoutADisplayBarcodesAreStoredAndThatIsSaidOnce) {
                          std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
                              " --port " + std::to_string(port) + " 2> " + err},
                         {"DISPLAY="});
-    for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(listening(port));
+    for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testsupport::loopbackListening(port));
 
     EXPECT_EQ(phone(port, folder, {"add A-1", "add A-2"}),
               (std::vector<std::string>{"success", "success"}));

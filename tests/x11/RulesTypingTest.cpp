@@ -25,17 +25,6 @@ using testing::ChildProcess;
 using testing::Sink;
 using testing::XSession;
 
-bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::string shellWord(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -69,8 +58,9 @@ protected:
                                          shellWord(storage) + " --port " + std::to_string(port) +
                                          " 2> " + shellWord(folder + "/korvel.err")},
             session.env());
-        for (int i = 0; i < 300 && !listening(port); ++i) std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(listening(port));
+        for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(testsupport::loopbackListening(port));
     }
 
     // Sends each barcode as an add of `device` over one connection; the replies.
