@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -89,7 +90,7 @@ int runCase(const char* desktop, const Target& t, bool typed, int iterations) {
 int measure(const char* desktop, const Target& t, bool typed, int iterations,
             const std::string& field) {
     std::string error;
-    auto backends = platform::openWaylandBackends(&error);
+    auto backends = platform::openWaylandBackends(std::filesystem::temp_directory_path(), &error);
     if (!backends.keyboard) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
     input::KeystrokeDelivery delivery(*backends.keyboard, backends.clipboard.get());
     delivery.onError([](const std::string& why) { std::fprintf(stderr, "%s\n", why.c_str()); });

@@ -33,6 +33,9 @@ public:
     void releaseHotKey() override;
     int scanCode(int virtualKey) override;
 
+    // True when the desktop tells which window is active, so a window can be picked.
+    bool knowsActiveWindow() const { return toplevels_ != nullptr; }
+
     // Does what a press of the hot key does (`korvel --pick`); false when no
     // hot key is registered.
     bool pressHotKey();
