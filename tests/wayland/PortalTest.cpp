@@ -159,11 +159,17 @@ TEST_F(Portal, AsksAtTheFirstBarcodeThenTypesEveryKeyInOrder) {
                                         "key 31 0", "key ff0d 1", "key ff0d 0", "key 58 1",
                                         "key 58 0", "key 39 1", "key 39 0"}));
 
+    // A character's Unicode keysym goes as its legacy one: the compositor
+    // looks keysyms up exactly, and its layout has the legacy one (€ is EuroSign).
+    const KeyStroke space[] = {{0x01000000u | U' '}};
+    ASSERT_TRUE(keyboard->type(space).isOk());
+    EXPECT_EQ(calls("key").back(), "key 20 0");
+
     // No key of the US layout gives 中: nothing of that barcode goes out.
     const auto chinese = keyboard->type(taps(U"A中"));
     EXPECT_FALSE(chinese.isOk());
     EXPECT_NE(chinese.message.find("no key gives"), std::string::npos) << chinese.message;
-    EXPECT_EQ(calls("key").size(), 12u);
+    EXPECT_EQ(calls("key").size(), 14u);
 }
 
 TEST_F(Portal, AKeptTokenStartsTypingWithoutAQuestionAndIsRenewed) {

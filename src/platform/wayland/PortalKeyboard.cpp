@@ -203,6 +203,15 @@ Outcome PortalKeyboard::type(std::span<const KeyStroke> strokes) {
                 pasted.push_back({ks});
         strokes = pasted;
     }
+    // The compositor looks a keysym up exactly: a character with a legacy
+    // keysym (€ is EuroSign) is found only under that one.
+    std::vector<KeyStroke> legacy(strokes.begin(), strokes.end());
+    for (KeyStroke& s : legacy)
+        if ((s.keysym & 0xFF000000u) == 0x01000000u)
+            if (const Keysym ks = xkb_utf32_to_keysym(s.keysym & 0x00FFFFFFu);
+                ks != XKB_KEY_NoSymbol)
+                s.keysym = ks;
+    strokes = legacy;
     if (strokes.empty()) return Outcome::ok();
     if (const std::string why = session_.call([&] { return unreachable(strokes); }); !why.empty())
         return Outcome::failed(why);
