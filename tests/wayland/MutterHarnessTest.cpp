@@ -1,0 +1,60 @@
+// The GNOME test desktop (headless mutter and the desktop portal): a program
+// typing through the RemoteDesktop portal reaches a GTK 4 entry and a Qt 6
+// field of other programs, whole and in order, once the test has answered the
+// portal's permission dialog.
+#include <gtest/gtest.h>
+
+#include "support/TempFolder.h"
+#include "wayland/MutterSession.h"
+#include "x11/ChildProcess.h"
+
+namespace korvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::MutterSession;
+
+struct Target {
+    const char* name;
+    std::vector<std::string> argv;  // the field's file is appended, then `extra`
+    std::vector<std::string> extra;
+};
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+class MutterHarness : public ::testing::TestWithParam<Target> {};
+
+TEST_P(MutterHarness, KeysTypedThroughThePortalReachTheFocusedField) {
+    testsupport::TempFolder temp("korvel-mutter");
+    const std::string folder = temp.path().string();
+    MutterSession desktop(folder);
+    ASSERT_TRUE(desktop.ok()) << desktop.logs();
+
+    const std::string field = folder + "/field.txt";
+    auto argv = GetParam().argv;
+    argv.push_back(field);
+    argv.insert(argv.end(), GetParam().extra.begin(), GetParam().extra.end());
+    ChildProcess target(argv, desktop.env());
+    auto line = target.readLine(60s);
+    while (line && *line != "active") line = target.readLine(60s);
+    ASSERT_TRUE(line) << GetParam().name << " did not get the focus\n" << desktop.logs();
+
+    // Capitals and punctuation need Shift, which mutter adds by itself.
+    const std::vector<std::string> lines = {"AbC123", "Zz-_ !@#:/"};
+    auto clientArgv = desktop.asUser();
+    for (const char* a : {"/usr/bin/python3", KORVEL_PORTAL_KEYS}) clientArgv.push_back(a);
+    clientArgv.insert(clientArgv.end(), lines.begin(), lines.end());
+    ChildProcess client(clientArgv, desktop.env());
+    ASSERT_TRUE(desktop.acceptRemoteDesktopDialog(60)) << desktop.logs();
+    EXPECT_EQ(client.readLine(60s), "started 1");
+    EXPECT_EQ(client.readLine(60s), "typed");
+    EXPECT_EQ(testing::waitLines(field, lines.size(), 30), lines) << desktop.logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, MutterHarness,
+                         ::testing::Values(Target{"Gtk", {KORVEL_GTK_ENTRY_PATH}, {}},
+                                           Target{"Qt", {KORVEL_QT_FIELD_PATH}, {"field"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvel
