@@ -1,8 +1,10 @@
 // The GNOME test desktop (headless mutter and the desktop portal): a program
 // typing through the RemoteDesktop portal reaches a GTK 4 entry and a Qt 6
 // field of other programs, whole and in order, once the test has answered the
-// portal's permission dialog.
+// portal's permission dialog; refused, the client hears so and types nothing.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/TempFolder.h"
 #include "wayland/MutterSession.h"
@@ -14,6 +16,15 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::MutterSession;
+
+// The Python portal client typing `lines` (each with Return), as the desktop's user.
+std::vector<std::string> portalClient(const MutterSession& desktop,
+                                      const std::vector<std::string>& lines) {
+    auto argv = desktop.asUser();
+    for (const char* a : {"/usr/bin/python3", KORVEL_PORTAL_KEYS}) argv.push_back(a);
+    argv.insert(argv.end(), lines.begin(), lines.end());
+    return argv;
+}
 
 struct Target {
     const char* name;
@@ -41,14 +52,29 @@ TEST_P(MutterHarness, KeysTypedThroughThePortalReachTheFocusedField) {
 
     // Capitals and punctuation need Shift, which mutter adds by itself.
     const std::vector<std::string> lines = {"AbC123", "Zz-_ !@#:/"};
-    auto clientArgv = desktop.asUser();
-    for (const char* a : {"/usr/bin/python3", KORVEL_PORTAL_KEYS}) clientArgv.push_back(a);
-    clientArgv.insert(clientArgv.end(), lines.begin(), lines.end());
-    ChildProcess client(clientArgv, desktop.env());
+    ChildProcess client(portalClient(desktop, lines), desktop.env());
     ASSERT_TRUE(desktop.acceptRemoteDesktopDialog(60)) << desktop.logs();
     EXPECT_EQ(client.readLine(60s), "started 1");
     EXPECT_EQ(client.readLine(60s), "typed");
     EXPECT_EQ(testing::waitLines(field, lines.size(), 30), lines) << desktop.logs();
+}
+
+TEST(MutterHarnessRefused, TheClientHearsOfTheRefusalAndTypesNothing) {
+    testsupport::TempFolder temp("korvel-mutter");
+    const std::string folder = temp.path().string();
+    MutterSession desktop(folder);
+    ASSERT_TRUE(desktop.ok()) << desktop.logs();
+    const std::string field = folder + "/field.txt";
+    ChildProcess target({KORVEL_GTK_ENTRY_PATH, field}, desktop.env());
+    auto line = target.readLine(60s);
+    while (line && *line != "active") line = target.readLine(60s);
+    ASSERT_TRUE(line) << desktop.logs();
+
+    ChildProcess client(portalClient(desktop, {"AbC123"}), desktop.env());
+    ASSERT_TRUE(desktop.refuseRemoteDesktopDialog(60)) << desktop.logs();
+    EXPECT_EQ(client.readLine(60s), "Start answered 1");
+    EXPECT_EQ(client.readLine(60s), std::nullopt);  // it ended
+    EXPECT_FALSE(std::filesystem::exists(field));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, MutterHarness,

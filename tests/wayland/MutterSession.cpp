@@ -186,6 +186,14 @@ std::vector<std::string> MutterSession::env() const {
 bool MutterSession::switchLayout(const std::string&) { return false; }
 
 bool MutterSession::acceptRemoteDesktopDialog(int seconds) {
+    return answerRemoteDesktopDialog(true, seconds);
+}
+
+bool MutterSession::refuseRemoteDesktopDialog(int seconds) {
+    return answerRemoteDesktopDialog(false, seconds);
+}
+
+bool MutterSession::answerRemoteDesktopDialog(bool allow, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     AccessibleTree tree(bus_);
     if (!tree.ok()) return false;
@@ -197,22 +205,27 @@ bool MutterSession::acceptRemoteDesktopDialog(int seconds) {
         }
         return true;
     };
-    // "Share" stays greyed out until remote interaction is allowed.
-    std::optional<Accessible> allow;
-    std::optional<Accessible> share;
-    if (!waitFor(
-            [&] { return (allow = tree.find(kPortal, "switch", "Allow remote interaction")); }))
-        return false;
-    const auto checked = tree.state(*allow);
-    if (!checked || (!(*checked & kStateChecked) && !tree.act(*allow))) return false;
+    // The switch is there once the dialog is complete; "Share" stays greyed
+    // out until it is on.
+    std::optional<Accessible> allowSwitch;
     if (!waitFor([&] {
-            share = tree.find(kPortal, "button", "Share");
-            const auto s = share ? tree.state(*share) : std::nullopt;
-            return s && (*s & kStateSensitive);
+            return (allowSwitch = tree.find(kPortal, "switch", "Allow remote interaction"));
         }))
         return false;
-    if (!tree.act(*share)) return false;
-    return waitFor([&] { return !tree.find(kPortal, "button", "Share"); });
+    if (allow) {
+        const auto state = tree.state(*allowSwitch);
+        if (!state || (!(*state & kStateChecked) && !tree.act(*allowSwitch))) return false;
+    }
+    const char* button = allow ? "Share" : "Cancel";
+    std::optional<Accessible> pressed;
+    if (!waitFor([&] {
+            pressed = tree.find(kPortal, "button", button);
+            const auto state = pressed ? tree.state(*pressed) : std::nullopt;
+            return state && (*state & kStateSensitive);
+        }))
+        return false;
+    if (!tree.act(*pressed)) return false;
+    return waitFor([&] { return !tree.find(kPortal, "button", button); });
 }
 
 std::string MutterSession::logs() const {

@@ -35,10 +35,13 @@ public:
     // "Allow remote interaction" and presses "Share", then waits for the
     // dialog to go. False when no dialog came or it could not be answered.
     bool acceptRemoteDesktopDialog(int seconds);
+    // The same, pressing "Cancel".
+    bool refuseRemoteDesktopDialog(int seconds);
     // The standard error of the desktop's programs, for failure messages.
     std::string logs() const;
 
 private:
+    bool answerRemoteDesktopDialog(bool allow, int seconds);
     bool openKeyboard();
     void stopGroup();
 

@@ -1,9 +1,10 @@
 """A client of the RemoteDesktop portal, for tests: asks for a keyboard,
 prints "started DEVICES" once the user allowed it, types each argument as
-keysyms followed by Return, prints "typed" and closes the session.
+keysyms followed by Return, prints "typed" and closes the session; prints
+"METHOD answered CODE" and fails when a request is refused (1: by the user).
 
 Run with the desktop's session bus in DBUS_SESSION_BUS_ADDRESS. Every wait is
-bounded; any refusal or error ends it with a non-zero status.
+bounded.
 """
 import sys
 
@@ -52,7 +53,8 @@ def main():
         GLib.source_remove(timer)
         match.remove()
         if answer.get("code") != 0:
-            sys.exit("%s answered %s" % (method, answer.get("code", "nothing")))
+            print("%s answered %s" % (method, answer.get("code", "nothing")), flush=True)
+            sys.exit(1)
         return answer["results"]
 
     session = request("CreateSession", {"session_handle_token": "korvel"})["session_handle"]
