@@ -26,37 +26,42 @@ std::vector<std::string> portalClient(const MutterSession& desktop,
     return argv;
 }
 
+// A field of another program, what the client types there and the lines it writes.
 struct Target {
     const char* name;
     std::vector<std::string> argv;  // the field's file is appended, then `extra`
     std::vector<std::string> extra;
+    std::vector<std::string> typed;     // each followed by Return
+    std::vector<std::string> expected;  // the field's lines
 };
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+// Capitals and punctuation need Shift, which mutter adds by itself.
+const std::vector<std::string> kLines = {"AbC123", "Zz-_ !@#:/"};
 
 class MutterHarness : public ::testing::TestWithParam<Target> {};
 
 TEST_P(MutterHarness, KeysTypedThroughThePortalReachTheFocusedField) {
+    const Target& t = GetParam();
     testsupport::TempFolder temp("korvel-mutter");
     const std::string folder = temp.path().string();
     MutterSession desktop(folder);
     ASSERT_TRUE(desktop.ok()) << desktop.logs();
 
     const std::string field = folder + "/field.txt";
-    auto argv = GetParam().argv;
+    auto argv = t.argv;
     argv.push_back(field);
-    argv.insert(argv.end(), GetParam().extra.begin(), GetParam().extra.end());
+    argv.insert(argv.end(), t.extra.begin(), t.extra.end());
     ChildProcess target(argv, desktop.env());
     auto line = target.readLine(60s);
     while (line && *line != "active") line = target.readLine(60s);
-    ASSERT_TRUE(line) << GetParam().name << " did not get the focus\n" << desktop.logs();
+    ASSERT_TRUE(line) << t.name << " did not get the focus\n" << desktop.logs();
 
-    // Capitals and punctuation need Shift, which mutter adds by itself.
-    const std::vector<std::string> lines = {"AbC123", "Zz-_ !@#:/"};
-    ChildProcess client(portalClient(desktop, lines), desktop.env());
+    ChildProcess client(portalClient(desktop, t.typed), desktop.env());
     ASSERT_TRUE(desktop.acceptRemoteDesktopDialog(60)) << desktop.logs();
     EXPECT_EQ(client.readLine(60s), "started 1");
     EXPECT_EQ(client.readLine(60s), "typed");
-    EXPECT_EQ(testing::waitLines(field, lines.size(), 30), lines) << desktop.logs();
+    EXPECT_EQ(testing::waitLines(field, t.expected.size(), 30), t.expected) << desktop.logs();
 }
 
 TEST(MutterHarnessRefused, TheClientHearsOfTheRefusalAndTypesNothing) {
@@ -77,10 +82,17 @@ TEST(MutterHarnessRefused, TheClientHearsOfTheRefusalAndTypesNothing) {
     EXPECT_FALSE(std::filesystem::exists(field));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, MutterHarness,
-                         ::testing::Values(Target{"Gtk", {KORVEL_GTK_ENTRY_PATH}, {}},
-                                           Target{"Qt", {KORVEL_QT_FIELD_PATH}, {"field"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MutterHarness,
+    ::testing::Values(Target{"Gtk", {KORVEL_GTK_ENTRY_PATH}, {}, kLines, kLines},
+                      Target{"Qt", {KORVEL_QT_FIELD_PATH}, {"field"}, kLines, kLines},
+                      // Tab moves to the form's second field.
+                      Target{"QtFormTab",
+                             {KORVEL_FORM_SINK_PATH},
+                             {"form"},
+                             {"AbC\t123", "x\ty"},
+                             {"AbC|123", "x|y"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvel

@@ -1,6 +1,6 @@
 """A client of the RemoteDesktop portal, for tests: asks for a keyboard,
 prints "started DEVICES" once the user allowed it, types each argument as
-keysyms followed by Return, prints "typed" and closes the session; prints
+keysyms (a tab as Tab) followed by Return, prints "typed" and closes the session; prints
 "METHOD answered CODE" and fails when a request is refused (1: by the user).
 
 Run with the desktop's session bus in DBUS_SESSION_BUS_ADDRESS. Every wait is
@@ -13,10 +13,13 @@ import dbus.mainloop.glib
 from gi.repository import GLib
 
 RETURN = 0xFF0D
+TAB = 0xFF09
 LIMIT_SECONDS = 90
 
 
 def keysym(character):
+    if character == "\t":
+        return TAB
     code = ord(character)
     return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 | code
 
