@@ -1,7 +1,8 @@
 // The GNOME test desktop (headless mutter and the desktop portal): a program
 // typing through the RemoteDesktop portal reaches a GTK 4 entry and a Qt 6
 // field of other programs, whole and in order, once the test has answered the
-// portal's permission dialog; refused, the client hears so and types nothing.
+// portal's permission dialog (in the layout's reach only); refused, the
+// client hears so and types nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,7 @@ struct Target {
     std::vector<std::string> extra;
     std::vector<std::string> typed;     // each followed by Return
     std::vector<std::string> expected;  // the field's lines
+    const char* layout = "us";
 };
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
@@ -45,7 +47,7 @@ TEST_P(MutterHarness, KeysTypedThroughThePortalReachTheFocusedField) {
     const Target& t = GetParam();
     testsupport::TempFolder temp("korvel-mutter");
     const std::string folder = temp.path().string();
-    MutterSession desktop(folder);
+    MutterSession desktop(folder, t.layout);
     ASSERT_TRUE(desktop.ok()) << desktop.logs();
 
     const std::string field = folder + "/field.txt";
@@ -84,14 +86,24 @@ TEST(MutterHarnessRefused, TheClientHearsOfTheRefusalAndTypesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, MutterHarness,
-    ::testing::Values(Target{"Gtk", {KORVEL_GTK_ENTRY_PATH}, {}, kLines, kLines},
-                      Target{"Qt", {KORVEL_QT_FIELD_PATH}, {"field"}, kLines, kLines},
-                      // Tab moves to the form's second field.
-                      Target{"QtFormTab",
-                             {KORVEL_FORM_SINK_PATH},
-                             {"form"},
-                             {"AbC\t123", "x\ty"},
-                             {"AbC|123", "x|y"}}),
+    ::testing::Values(
+        Target{"Gtk", {KORVEL_GTK_ENTRY_PATH}, {}, kLines, kLines},
+        Target{"Qt", {KORVEL_QT_FIELD_PATH}, {"field"}, kLines, kLines},
+        // Tab moves to the form's second field.
+        Target{"QtFormTab",
+               {KORVEL_FORM_SINK_PATH},
+               {"form"},
+               {"AbC\t123", "x\ty"},
+               {"AbC|123", "x|y"}},
+        // Mutter types only what the layout has, AltGr added as
+        // needed, and drops the rest without telling anyone.
+        Target{
+            "GtkGerman", {KORVEL_GTK_ENTRY_PATH}, {}, {"Zürich yz@€ 条"}, {"Zürich yz@€ "}, "de"},
+        Target{"GtkOutsideTheLayout",
+               {KORVEL_GTK_ENTRY_PATH},
+               {},
+               {"Zürich yz@€ 条"},
+               {"Zrich yz@€ "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

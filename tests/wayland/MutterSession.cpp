@@ -34,7 +34,8 @@ constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
 // Starts the desktop in order, each part once the one it needs is up (every
 // wait bounded), says "ready" and stays until the group is stopped. The
 // portals are started here rather than by the bus so that their errors land
-// in the log folder.
+// in the log folder. Mutter asks the system bus for the keyboard layout:
+// it gets our bus, where a stand-in answers.
 constexpr const char* kScript = R"(
 exec 3>&1 > "$LOGS/session.log" 2>&1
 socket() {
@@ -47,7 +48,10 @@ owner() { gdbus wait --session --timeout 60 "$1" || { echo "no $1"; return 1; };
 dbus-daemon --config-file="$BUS_CONFIG" --nofork --nopidfile \
     --address="$DBUS_SESSION_BUS_ADDRESS" > "$LOGS/dbus.log" 2>&1 3>&- &
 socket "$XDG_RUNTIME_DIR/bus" || exit 1
-mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
+/usr/bin/python3 "$LOCALE1" "$LAYOUT" > "$LOGS/locale1.log" 2>&1 3>&- &
+owner org.freedesktop.locale1 || exit 1
+DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+    mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
     --wayland-display "$DISPLAY_NAME" > "$LOGS/mutter.log" 2>&1 3>&- &
 socket "$XDG_RUNTIME_DIR/$DISPLAY_NAME" || exit 1
 owner org.gnome.Mutter.RemoteDesktop || exit 1
@@ -91,7 +95,7 @@ bool groupRuns(pid_t group) {
 
 }  // namespace
 
-MutterSession::MutterSession(const std::string& folder)
+MutterSession::MutterSession(const std::string& folder, const std::string& layout)
     : folder_(folder),
       runtime_(folder + "/run"),
       home_(folder + "/home"),
@@ -118,6 +122,7 @@ MutterSession::MutterSession(const std::string& folder)
         "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
         "LANGUAGE",  // no name: unset
         "GDK_BACKEND=wayland", "GSK_RENDERER=cairo", "LOGS=" + logs_, "BUS_CONFIG=" + config,
+        "LAYOUT=" + layout, std::string("LOCALE1=") + KORVEL_LOCALE1_STAND_IN,
         std::string("DISPLAY_NAME=") + kDisplay, "WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"};
     desktop_ = std::make_unique<ChildProcess>(argv, environment);
     if (desktop_->readLine(120s) != "ready") return;

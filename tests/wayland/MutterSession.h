@@ -20,15 +20,16 @@ namespace korvel::testing {
 
 class MutterSession : public Compositor {
 public:
-    explicit MutterSession(const std::string& folder);
+    // `layout`: the XKB layout mutter starts with and keeps.
+    explicit MutterSession(const std::string& folder, const std::string& layout = "us");
     ~MutterSession() override;
 
     bool ok() const override { return ready_; }
     std::vector<std::string> env() const override;
     std::vector<std::string> asUser() const override { return nobodyIfRoot(); }
     std::string userFolder() const override { return user_; }
-    // Mutter alone keeps the layout it started with: choosing input sources
-    // is GNOME Shell's part. Always false.
+    // Mutter alone keeps the layout it started with (switching input sources
+    // is GNOME Shell's part): always false. Start a session per layout instead.
     bool switchLayout(const std::string& layout) override;
 
     // Waits up to `seconds` for the portal's "Remote desktop" dialog, turns on

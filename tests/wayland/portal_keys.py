@@ -6,6 +6,7 @@ keysyms (a tab as Tab) followed by Return, prints "typed" and closes the session
 Run with the desktop's session bus in DBUS_SESSION_BUS_ADDRESS. Every wait is
 bounded.
 """
+import ctypes
 import sys
 
 import dbus
@@ -17,11 +18,15 @@ TAB = 0xFF09
 LIMIT_SECONDS = 90
 
 
+# Mutter looks a keysym up as it is: a character with a legacy keysym (the
+# euro sign's EuroSign) is found only under that one, which xkbcommon knows.
+XKB = ctypes.CDLL("libxkbcommon.so.0")
+XKB.xkb_utf32_to_keysym.argtypes = [ctypes.c_uint32]
+XKB.xkb_utf32_to_keysym.restype = ctypes.c_uint32
+
+
 def keysym(character):
-    if character == "\t":
-        return TAB
-    code = ord(character)
-    return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 | code
+    return TAB if character == "\t" else XKB.xkb_utf32_to_keysym(ord(character))
 
 
 def main():
