@@ -16,17 +16,6 @@ struct Unref {
 };
 using Message = std::unique_ptr<sd_bus_message, Unref>;
 
-sd_bus* connect(const std::string& address) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return nullptr;
-    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
-        sd_bus_start(bus) < 0) {
-        sd_bus_unref(bus);
-        return nullptr;
-    }
-    return bus;
-}
-
 // `member` of `to` called with the arguments `append` adds; its reply, or null on any error.
 template <typename Append>
 Message call(sd_bus* bus, const Accessible& to, const char* interface, const char* member,
@@ -50,14 +39,25 @@ Message call(sd_bus* bus, const Accessible& to, const char* interface, const cha
 
 }  // namespace
 
+sd_bus* connectToBus(const std::string& address) {
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) return nullptr;
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+        sd_bus_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
 AccessibleTree::AccessibleTree(const std::string& sessionBus) {
-    sd_bus* session = connect(sessionBus);
+    sd_bus* session = connectToBus(sessionBus);
     if (!session) return;
     // Starting the accessibility bus may take a while on a loaded machine.
     const Message reply = call(session, {"org.a11y.Bus", "/org/a11y/bus"}, "org.a11y.Bus",
                                "GetAddress", 20'000'000, [](sd_bus_message*) { return 0; });
     const char* address = nullptr;
-    if (reply && sd_bus_message_read(reply.get(), "s", &address) >= 0) bus_ = connect(address);
+    if (reply && sd_bus_message_read(reply.get(), "s", &address) >= 0) bus_ = connectToBus(address);
     sd_bus_flush_close_unref(session);
 }
 

@@ -45,6 +45,9 @@ private:
     sd_bus* bus_ = nullptr;
 };
 
+// A client connection to the message bus at `address` (null on failure).
+sd_bus* connectToBus(const std::string& address);
+
 // AT-SPI state bits.
 constexpr uint64_t kStateChecked = uint64_t{1} << 4;
 constexpr uint64_t kStateSensitive = uint64_t{1} << 24;

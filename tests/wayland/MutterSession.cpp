@@ -65,17 +65,6 @@ exec 3>&-
 wait
 )";
 
-sd_bus* connectTo(const std::string& address) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return nullptr;
-    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
-        sd_bus_start(bus) < 0) {
-        sd_bus_unref(bus);
-        return nullptr;
-    }
-    return bus;
-}
-
 // Whether a process of group `group` still runs (zombies count as gone).
 bool groupRuns(pid_t group) {
     std::error_code ec;
@@ -96,8 +85,7 @@ bool groupRuns(pid_t group) {
 }  // namespace
 
 MutterSession::MutterSession(const std::string& folder, const std::string& layout)
-    : folder_(folder),
-      runtime_(folder + "/run"),
+    : runtime_(folder + "/run"),
       home_(folder + "/home"),
       user_(folder + "/user"),
       logs_(folder + "/logs"),
@@ -145,7 +133,7 @@ void MutterSession::stopGroup() {
 }
 
 bool MutterSession::openKeyboard() {
-    keyboardBus_ = connectTo(bus_);
+    keyboardBus_ = connectToBus(bus_);
     if (!keyboardBus_) return false;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;

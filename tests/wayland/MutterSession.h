@@ -46,7 +46,6 @@ private:
     bool openKeyboard();
     void stopGroup();
 
-    std::string folder_;
     std::string runtime_;
     std::string home_;
     std::string user_;
