@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // One line of standard output, without the newline; nullopt on time-out or end.
     std::optional<std::string> readLine(std::chrono::milliseconds limit);
     void stop();

@@ -2,13 +2,14 @@
 // Tab moves from the first field to the second; Return in either appends
 // "first|second" as one UTF-8 line to the file named on the command line,
 // clears both and puts the cursor back into the first. Prints its window id
-// once it is shown.
+// once it is shown, then "active" once it has the keyboard focus.
 #include <QApplication>
 #include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
         std::fflush(stdout);
+        auto active = [&] {
+            if (!window.isActiveWindow()) return false;
+            std::printf("active\n");
+            std::fflush(stdout);
+            return true;
+        };
+        if (!active())
+            QObject::connect(&app, &QGuiApplication::focusWindowChanged, &window,
+                             [active, done = false]() mutable { done = done || active(); });
     });
     return app.exec();
 }
