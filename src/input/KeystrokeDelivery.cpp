@@ -248,7 +248,13 @@ void KeystrokeDelivery::runPlain(const std::string& gbk, const DeliveryOptions& 
         skipping_ = false;
         return;
     }
-    report(pasteNow());
+    // A key after a barcode that did not go out would act on whatever the
+    // field held (an Enter submitting it empty).
+    if (const Outcome pasted = pasteNow(); !pasted.isOk()) {
+        report(pasted);
+        skipping_ = false;
+        return;
+    }
     if (opts.trailingKeyOn) {
         // The key must not reach the target before the pasted text did, and the
         // wait for it ends when the barcode's time does. A paste that took all of
@@ -335,7 +341,12 @@ bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
                 report(put);
                 if (!put.isOk()) return true;
                 pasted = true;
-                report(pasteNow());
+                // The rest of the sequence would follow a piece that is not there.
+                if (const Outcome done = pasteNow(); !done.isOk()) {
+                    report(done);
+                    runSetClipboard(gbk);
+                    return true;
+                }
                 break;
             }
             case OutputStep::Kind::Key:

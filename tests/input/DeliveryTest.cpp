@@ -609,6 +609,48 @@ TEST(RecordedDeliveryErrors, SeamFailuresReachTheErrorSink) {
     EXPECT_EQ(errors, std::vector<std::string>{"window did not take the focus"});
 }
 
+// A layout without the barcode's characters: Ctrl+V (which types the text
+// where no clipboard can be set) fails, every other key works.
+class PasteRefusingKeyboard : public RecordingKeyboard {
+public:
+    using RecordingKeyboard::RecordingKeyboard;
+    Outcome sendKeys(std::span<const KeyEvent> events) override {
+        for (const KeyEvent& e : events)
+            if (e.virtualKey == 86) return Outcome::failed("no key gives the barcode");
+        return RecordingKeyboard::sendKeys(events);
+    }
+};
+
+TEST(RecordedDeliveryErrors, NothingFollowsABarcodeOrPieceThatDidNotGoOut) {
+    const struct {
+        const char* name;
+        OutputSequence rule;  // empty: no rule, the plain barcode with a trailing Enter
+        Lines expected;
+    } cases[] = {
+        {"plain barcode: no Enter on the field's old text", {}, {"clipboard R条码"}},
+        {"rule: nothing after the failed piece, the clipboard given back",
+         {OutputStep::keyStep(9), OutputStep::textStep("条"), OutputStep::keyStep(13),
+          OutputStep::textStep("1")},
+         concat({{"clipboard R条码"}, keyPress(9), {"clipboard 条", "clipboard R条码"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLog log;
+        PasteRefusingKeyboard keyboard(log);
+        RecordingClipboard clipboard(log);
+        KeystrokeDelivery delivery(keyboard, &clipboard, {20ms});
+        std::vector<std::string> errors;
+        delivery.onError([&](const std::string& e) { errors.push_back(e); });
+        if (!c.rule.empty()) delivery.setOutputChooser(choose(c.rule));
+        delivery.setOptions({true, false, true, 13});
+        delivery.setClipboard(text::utf8ToGbk("R条码"));
+        delivery.deliver(text::utf8ToGbk("R条码"));
+        ASSERT_TRUE(delivery.waitIdle(5s));
+        EXPECT_EQ(log.lines(), c.expected);
+        EXPECT_EQ(errors, std::vector<std::string>{"no key gives the barcode"});
+    }
+}
+
 // Types into the picked window only while `refusal` is empty.
 class RefusingKeyboard : public RecordingKeyboard {
 public:

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
 #include "wayland/KwinSession.h"
+#include "wayland/MutterSession.h"
 #include "wayland/SwaySession.h"
 #include "x11/ChildProcess.h"
 
@@ -105,6 +107,38 @@ std::vector<std::string> typedByTheRule(const std::string& code) {
     return {code.substr(0, cut) + "条" + code.substr(cut) + "-中文", "第二行"};
 }
 
+// The target's field, once it has the focus (null when it never got it).
+std::unique_ptr<ChildProcess> startField(const Target& target, const Compositor& desktop,
+                                         const std::string& field) {
+    auto argv = target.argv;
+    argv.push_back(field);
+    if (std::string(target.name) == "qt") argv.push_back("field");
+    auto process = std::make_unique<ChildProcess>(argv, desktop.env());
+    auto line = process->readLine(60s);
+    while (line && *line != "active") line = process->readLine(60s);
+    return line ? std::move(process) : nullptr;
+}
+
+// korvel --headless typing each barcode with a trailing Return, as the
+// desktop's user (restricted protocols are offered to no one else), once it
+// listens on `port` (or gave up).
+std::unique_ptr<ChildProcess> startReceiver(const Compositor& desktop, const std::string& storage,
+                                            int port, const std::string& err) {
+    std::filesystem::create_directories(storage);
+    std::ofstream(storage + "/config.ini", std::ios::binary)
+        << text::utf8ToGbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
+    if (!testing::giveToNobody(storage) || !testing::giveToNobody(storage + "/config.ini"))
+        return nullptr;
+    auto argv = desktop.asUser();
+    for (const char* a : {"sh", "-c"}) argv.push_back(a);
+    argv.push_back(std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
+                   " --port " + std::to_string(port) + " 2> " + err);
+    auto korvel = std::make_unique<ChildProcess>(argv, desktop.env());
+    for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
+        std::this_thread::sleep_for(50ms);
+    return korvel;
+}
+
 class HeadlessWayland : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
@@ -115,33 +149,18 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     ASSERT_TRUE(desktop->ok()) << c.desktop.name << " did not start";
 
     const std::string field = folder + "/field.txt";
-    auto argv = c.target.argv;
-    argv.push_back(field);
-    if (std::string(c.target.name) == "qt") argv.push_back("field");
-    ChildProcess target(argv, desktop->env());
-    ASSERT_TRUE(target.readLine(30s)) << c.target.name << " field did not start";
-    auto line = target.readLine(30s);
-    while (line && *line != "active") line = target.readLine(30s);
-    ASSERT_TRUE(line) << c.target.name << " field did not get the focus";
+    auto target = startField(c.target, *desktop, field);
+    ASSERT_TRUE(target) << c.target.name << " field did not get the focus";
 
-    // The receiver runs as the desktop's user: restricted protocols are offered to no one else.
     const std::string storage = desktop->userFolder() + "/store";
-    std::filesystem::create_directories(storage);
-    std::ofstream(storage + "/config.ini", std::ios::binary)
-        << text::utf8ToGbk("[同步条码]\r\n同步条码=真\r\n模拟回车=真\r\n模拟按键值=13|0\r\n");
-    if (c.rule)
+    if (c.rule) {
+        std::filesystem::create_directories(storage);
         std::ofstream(storage + "/rules.txt", std::ios::binary)
             << "[rule]\noutput=" << kRuleOutput << "\n";
-    ASSERT_TRUE(testing::giveToNobody(storage) && testing::giveToNobody(storage + "/config.ini"));
+    }
     const int port = testsupport::freeLoopbackPort();
     const std::string err = desktop->userFolder() + "/korvel.err";
-    auto korvelArgv = desktop->asUser();
-    for (const char* a : {"sh", "-c"}) korvelArgv.push_back(a);
-    korvelArgv.push_back(std::string("exec ") + KORVEL_BIN + " --headless --storage " + storage +
-                         " --port " + std::to_string(port) + " 2> " + err);
-    ChildProcess korvel(korvelArgv, desktop->env());
-    for (int i = 0; i < 300 && !testsupport::loopbackListening(port); ++i)
-        std::this_thread::sleep_for(50ms);
+    auto korvel = startReceiver(*desktop, storage, port, err);
     ASSERT_TRUE(testsupport::loopbackListening(port));
     EXPECT_NE(readFile(err).find(c.desktop.route), std::string::npos) << readFile(err);
 
@@ -200,6 +219,61 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KwinQtTypedCapsLock", kKwin, kQt, true, 1, false, true},
         Case{"KwinQtPastedCapsLock", kKwin, kQt, false, 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME: keys go through the desktop's RemoteDesktop portal, which asks the
+// user at the first barcode to type; that one is stored but not typed. Then
+// every barcode the layout can type arrives whole and in order; one with a
+// character the layout lacks is not typed at all, rather than in part.
+class HeadlessGnome : public ::testing::TestWithParam<Target> {};
+
+TEST_P(HeadlessGnome, OnceAllowedBarcodesArriveInOrderAndThoseTheLayoutLacksAreNotTyped) {
+    testsupport::TempFolder temp("korvel-gnome");
+    const std::string folder = temp.path().string();
+    testing::MutterSession desktop(folder);
+    ASSERT_TRUE(desktop.ok()) << desktop.logs();
+    const std::string field = folder + "/field.txt";
+    auto target = startField(GetParam(), desktop, field);
+    ASSERT_TRUE(target) << GetParam().name << " field did not get the focus\n" << desktop.logs();
+
+    const std::string storage = desktop.userFolder() + "/store";
+    const int port = testsupport::freeLoopbackPort();
+    const std::string err = desktop.userFolder() + "/korvel.err";
+    auto korvel = startReceiver(desktop, storage, port, err);
+    ASSERT_TRUE(testsupport::loopbackListening(port)) << readFile(err);
+    EXPECT_NE(readFile(err).find("远程控制门户"), std::string::npos) << readFile(err);
+
+    // The first barcode brings the question; later ones are typed once the
+    // desktop's answer reached the receiver, which the test sees in the field.
+    ASSERT_EQ(phone(port, folder, {"add \"probe-1\""}), 0);
+    ASSERT_TRUE(desktop.acceptRemoteDesktopDialog(60)) << readFile(err) << desktop.logs();
+    std::vector<std::string> lines;
+    for (int probe = 2; probe <= 20 && lines.empty(); ++probe) {
+        ASSERT_EQ(phone(port, folder, {"add \"probe-" + std::to_string(probe) + "\""}), 0);
+        lines = testing::waitLines(field, 1, 5);
+    }
+    ASSERT_FALSE(lines.empty()) << readFile(err) << desktop.logs();
+    EXPECT_NE(lines.front(), "probe-1");
+
+    const std::vector<std::string> codes = {"ABC-123", "条码试验", "Zz-_ !@#:/",
+                                            "123456789012345678", "订单 6901234567892"};
+    std::vector<std::string> commands, expected;
+    for (int round = 0; round < 4; ++round)
+        for (const auto& code : codes) {
+            commands.push_back("add \"" + code + "\"");
+            const bool ascii =
+                std::all_of(code.begin(), code.end(), [](unsigned char ch) { return ch < 0x80; });
+            if (ascii) expected.push_back(code);
+        }
+    ASSERT_EQ(phone(port, folder, commands), 0);
+    auto all = testing::waitLines(field, lines.size() + expected.size(), 30);
+    // Any probe the answer reached in time came first.
+    std::erase_if(all, [](const std::string& l) { return l.rfind("probe-", 0) == 0; });
+    EXPECT_EQ(all, expected) << readFile(err);
+    EXPECT_NE(readFile(err).find("no key gives"), std::string::npos) << readFile(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, HeadlessGnome, ::testing::Values(kGtk, kQt),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessWaylandPick, WithoutAReceiverThePickSaysSoAndFails) {
     testsupport::TempFolder temp("korvel-wayland");
