@@ -3,8 +3,10 @@
 // the moment the target program has the barcode in its field and took the
 // trailing Return (its file grows by the line). Runs its own headless sway
 // with a Qt 6 field and a GTK 4 entry, and a virtual KWin with the Qt 6 field,
-// typed (picked window) and pasted. KWin serves its fake input only to
-// clients of its own user: run as root, the measuring code runs as "nobody".
+// typed (picked window) and pasted, and a headless GNOME (mutter and the
+// desktop portal) with both fields, pasted (the portal types the text; the
+// bench answers the portal's question first). KWin serves its fake input only
+// to clients of its own user: run as root, the measuring code runs as "nobody".
 //
 //   bench_wayland_delivery [iterations]
 #include <grp.h>
@@ -26,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "text/Gbk.h"
 #include "wayland/KwinSession.h"
+#include "wayland/MutterSession.h"
 #include "wayland/SwaySession.h"
 #include "x11/ChildProcess.h"
 
@@ -59,9 +62,14 @@ int runCase(const char* desktop, const Target& t, bool typed, int iterations) {
     testsupport::TempFolder temp("korvel-bench-wayland");
     const std::string folder = temp.path().string();
     std::unique_ptr<korvel::testing::Compositor> compositor;
-    if (std::string(desktop) == "kwin")
+    korvel::testing::MutterSession* gnome = nullptr;
+    if (std::string(desktop) == "kwin") {
         compositor = std::make_unique<korvel::testing::KwinSession>(folder);
-    else
+    } else if (std::string(desktop) == "gnome") {
+        auto mutter = std::make_unique<korvel::testing::MutterSession>(folder);
+        gnome = mutter.get();
+        compositor = std::move(mutter);
+    } else
         compositor = std::make_unique<korvel::testing::SwaySession>(folder);
     if (!compositor->ok()) return std::fprintf(stderr, "no %s\n", desktop), 1;
     const std::string field = folder + "/field.txt";
@@ -76,12 +84,17 @@ int runCase(const char* desktop, const Target& t, bool typed, int iterations) {
         const auto eq = e.find('=');
         ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
-    if (compositor->asUser().empty()) return measure(desktop, t, typed, iterations, field);
+    if (compositor->asUser().empty() && !gnome)
+        return measure(desktop, t, typed, iterations, field);
     const pid_t child = ::fork();
     if (child == 0) {
         std::fflush(stdout);
-        ::_exit(becomeNobody() ? measure(desktop, t, typed, iterations, field) : 1);
+        const bool asUser = !compositor->asUser().empty();
+        ::_exit(!asUser || becomeNobody() ? measure(desktop, t, typed, iterations, field) : 1);
     }
+    // The first barcode brings the portal's question: answered as the user would.
+    if (gnome && !gnome->acceptRemoteDesktopDialog(60))
+        std::fprintf(stderr, "the portal's question did not come\n");
     int status = 1;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -104,8 +117,20 @@ int measure(const char* desktop, const Target& t, bool typed, int iterations,
         delivery.deliver("");      // Return after the confirmation
         delivery.waitIdle(5s);
     }
-    const std::vector<std::string> codes = {"ABC-123", text::utf8ToGbk("条码试验"),
-                                            "123456789012345678"};
+    const bool portal = std::string(desktop) == "gnome";
+    if (portal) {
+        // Typing works once the desktop allowed it: a barcode reaches the field.
+        const long long before = fileSize(field);
+        for (int i = 0; i < 100 && fileSize(field) == before; ++i) {
+            delivery.setClipboard("probe");
+            delivery.deliver("probe");
+            delivery.waitIdle(5s);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    // The portal types only what the layout has: no Chinese there.
+    std::vector<std::string> codes = {"ABC-123", text::utf8ToGbk("条码试验"), "123456789012345678"};
+    if (portal) codes[1] = "Zz-_ !@#:/";
     std::vector<double> ms;
     for (int i = 0; i < iterations; ++i) {
         const std::string& code = codes[i % codes.size()];
@@ -120,7 +145,7 @@ int measure(const char* desktop, const Target& t, bool typed, int iterations,
         std::this_thread::sleep_for(20ms);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-4s %-4s %-6s n=%d median %.1f ms  worst %.1f ms\n", desktop, t.name,
+    std::printf("%-5s %-4s %-6s n=%d median %.1f ms  worst %.1f ms\n", desktop, t.name,
                 typed ? "typed" : "pasted", iterations, ms[ms.size() / 2], ms.back());
     std::fflush(stdout);
     return 0;
@@ -136,5 +161,6 @@ int main(int argc, char** argv) {
     for (const Target* t : {&qt, &gtk})
         for (bool typed : {true, false}) failed += runCase("sway", *t, typed, iterations);
     for (bool typed : {true, false}) failed += runCase("kwin", qt, typed, iterations);
+    for (const Target* t : {&qt, &gtk}) failed += runCase("gnome", *t, false, iterations);
     return failed;
 }
