@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <systemd/sd-bus.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,9 +80,11 @@ std::unique_ptr<PortalBus> PortalBus::open(std::string* error) {
         if (error) *error = std::string("no session bus: ") + std::strerror(-r);
         return nullptr;
     }
+    // A portal that hangs must not hold up the start (or a barcode) for long.
+    sd_bus_set_method_call_timeout(bus, 5'000'000);
     std::unique_ptr<PortalBus> portal(new PortalBus(bus));
     const char* unique = nullptr;
-    if (sd_bus_get_unique_name(bus, &unique) < 0 || !unique || ::pipe(portal->wake_) != 0) {
+    if (sd_bus_get_unique_name(bus, &unique) < 0 || !unique || !portal->inbox_.ok()) {
         if (error) *error = "the session bus gave no name";
         return nullptr;
     }
@@ -102,15 +103,12 @@ PortalBus::~PortalBus() {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        const char byte = 0;
-        [[maybe_unused]] auto n = ::write(wake_[1], &byte, 1);
+        inbox_.wake();
         thread_.join();
     }
     pending_.clear();
     for (sd_bus_slot* s : slots_) sd_bus_slot_unref(s);
     sd_bus_flush_close_unref(bus_);
-    for (int fd : wake_)
-        if (fd >= 0) ::close(fd);
 }
 
 std::string PortalBus::newToken() { return "korvel" + std::to_string(++tokens_); }
@@ -267,24 +265,6 @@ bool PortalBus::subscribe(const std::string& path, const std::string& interface,
     return true;
 }
 
-void PortalBus::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    const char byte = 0;
-    [[maybe_unused]] auto n = ::write(wake_[1], &byte, 1);
-}
-
-void PortalBus::runTasks() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(mutex_);
-        tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
-}
-
 void PortalBus::run() {
     bool broken = false;
     for (;;) {
@@ -292,7 +272,7 @@ void PortalBus::run() {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
         }
-        runTasks();
+        inbox_.runTasks();
         int r = 0;
         while (!broken && (r = sd_bus_process(bus_, nullptr)) > 0) {
         }
@@ -308,7 +288,7 @@ void PortalBus::run() {
         }
         std::erase_if(pending_, [](const auto& p) { return p->answered; });
 
-        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {-1, 0, 0}};
+        pollfd fds[2] = {{inbox_.wakeFd(), POLLIN, 0}, {-1, 0, 0}};
         int timeout = -1;
         if (!broken) {
             fds[1].fd = sd_bus_get_fd(bus_);
@@ -325,10 +305,6 @@ void PortalBus::run() {
             }
         }
         ::poll(fds, broken ? 1 : 2, timeout);
-        if (fds[0].revents & POLLIN) {
-            char buf[64];
-            [[maybe_unused]] auto n = ::read(wake_[0], buf, sizeof buf);
-        }
     }
 }
 

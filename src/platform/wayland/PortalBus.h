@@ -10,7 +10,6 @@
 // the answer to a callback on the bus thread.
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,8 @@
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include "platform/threads/TaskInbox.h"
 
 struct sd_bus;
 struct sd_bus_message;
@@ -58,11 +59,7 @@ public:
     // Runs `task` on the bus thread and waits for it (at once when called there).
     template <typename F>
     auto call(F task) -> decltype(task()) {
-        if (std::this_thread::get_id() == thread_.get_id()) return task();
-        std::packaged_task<decltype(task())()> packaged(std::move(task));
-        auto result = packaged.get_future();
-        post([&packaged] { packaged(); });
-        return result.get();
+        return inbox_.call(thread_, std::move(task));
     }
 
     // --- bus thread only ---
@@ -104,9 +101,7 @@ public:
 private:
     struct Pending;
     explicit PortalBus(sd_bus* bus);
-    void post(std::function<void()> task);
     void run();
-    void runTasks();
     std::string requestPath(const std::string& token) const;
 
     sd_bus* bus_;
@@ -115,9 +110,8 @@ private:
     std::vector<std::unique_ptr<Pending>> pending_;  // bus thread only
     std::vector<sd_bus_slot*> slots_;
     std::vector<std::unique_ptr<std::function<void(sd_bus_message*)>>> handlers_;
-    int wake_[2] = {-1, -1};
+    TaskInbox inbox_;
     std::mutex mutex_;
-    std::vector<std::function<void()>> tasks_;
     bool stopping_ = false;
     std::thread thread_;
 };

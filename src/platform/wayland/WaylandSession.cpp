@@ -1,8 +1,6 @@
 #include "platform/wayland/WaylandSession.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -38,7 +36,7 @@ std::unique_ptr<WaylandSession> WaylandSession::open(std::string* error) {
     std::unique_ptr<WaylandSession> session(new WaylandSession(display));
     session->registry_ = wl_display_get_registry(display);
     wl_registry_add_listener(session->registry_, &RegistryEvents::listener, session.get());
-    if (wl_display_roundtrip(display) < 0 || ::pipe2(session->pipe_, O_CLOEXEC) != 0) {
+    if (wl_display_roundtrip(display) < 0 || !session->inbox_.ok()) {
         if (error) *error = std::string("the Wayland compositor ") + name + " did not answer";
         return nullptr;
     }
@@ -53,15 +51,12 @@ WaylandSession::~WaylandSession() {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        const char byte = 0;
-        [[maybe_unused]] auto n = ::write(pipe_[1], &byte, 1);
+        inbox_.wake();
         thread_.join();
     }
-    runTasks();  // nobody may be left waiting
+    inbox_.runTasks();  // nobody may be left waiting
     if (registry_) wl_registry_destroy(registry_);
     wl_display_disconnect(display_);
-    for (int fd : pipe_)
-        if (fd >= 0) ::close(fd);
 }
 
 WaylandGlobal WaylandSession::global(const std::string& interfaceName) const {
@@ -95,24 +90,6 @@ bool WaylandSession::alive() const {
     return !broken_;
 }
 
-void WaylandSession::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    const char byte = 0;
-    [[maybe_unused]] auto n = ::write(pipe_[1], &byte, 1);
-}
-
-void WaylandSession::runTasks() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(mutex_);
-        tasks.swap(tasks_);
-    }
-    for (auto& t : tasks) t();
-}
-
 void WaylandSession::run() {
     // A program that closes the pipe we serve the clipboard on must not end us.
     sigset_t pipeSignal;
@@ -127,18 +104,16 @@ void WaylandSession::run() {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
         }
-        runTasks();
+        inbox_.runTasks();
         if (broken) {
             // Tasks still get answered (with failures); events no longer come.
-            pollfd wake{pipe_[0], POLLIN, 0};
+            pollfd wake{inbox_.wakeFd(), POLLIN, 0};
             ::poll(&wake, 1, -1);
-            char buf[64];
-            [[maybe_unused]] auto n = ::read(pipe_[0], buf, sizeof buf);
             continue;
         }
         while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
         wl_display_flush(display_);
-        pollfd fds[2] = {{fd, POLLIN, 0}, {pipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{fd, POLLIN, 0}, {inbox_.wakeFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             wl_display_cancel_read(display_);
             continue;
@@ -147,10 +122,6 @@ void WaylandSession::run() {
             if (wl_display_read_events(display_) < 0) broken = true;
         } else {
             wl_display_cancel_read(display_);
-        }
-        if (fds[1].revents & POLLIN) {
-            char buf[64];
-            [[maybe_unused]] auto n = ::read(pipe_[0], buf, sizeof buf);
         }
         if (!broken && wl_display_dispatch_pending(display_) < 0) broken = true;
         if (broken) {

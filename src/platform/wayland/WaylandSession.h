@@ -5,12 +5,13 @@
 // made elsewhere could get its first event before its listener is set).
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/threads/TaskInbox.h"
 
 struct wl_display;
 struct wl_registry;
@@ -49,11 +50,7 @@ public:
     // called there, or before start()).
     template <typename F>
     auto call(F task) -> decltype(task()) {
-        if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return task();
-        std::packaged_task<decltype(task())()> packaged(std::move(task));
-        auto result = packaged.get_future();
-        post([&packaged] { packaged(); });
-        return result.get();
+        return inbox_.call(thread_, std::move(task));
     }
 
     // Session thread: waits until the compositor handled every request sent
@@ -65,16 +62,13 @@ public:
 
 private:
     WaylandSession(wl_display* display);
-    void post(std::function<void()> task);
     void run();
-    void runTasks();
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
     std::vector<std::pair<std::string, WaylandGlobal>> globals_;
-    int pipe_[2] = {-1, -1};
+    TaskInbox inbox_;
     mutable std::mutex mutex_;
-    std::vector<std::function<void()>> tasks_;
     bool stopping_ = false;
     bool broken_ = false;
     std::thread thread_;

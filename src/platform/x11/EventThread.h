@@ -5,10 +5,10 @@
 #include <X11/Xlib.h>
 
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
-#include <vector>
+
+#include "platform/threads/TaskInbox.h"
 
 namespace korvel::platform {
 
@@ -23,25 +23,19 @@ public:
     // Runs `task` on the thread and waits for it.
     template <typename F>
     auto call(F task) -> decltype(task()) {
-        if (std::this_thread::get_id() == thread_.get_id()) return task();
-        std::packaged_task<decltype(task())()> packaged(std::move(task));
-        auto result = packaged.get_future();
-        post([&packaged] { packaged(); });
-        return result.get();
+        return inbox_.call(thread_, std::move(task));
     }
 
     // Runs `task` on the thread later.
-    void post(std::function<void()> task);
+    void post(std::function<void()> task) { inbox_.post(std::move(task)); }
 
 private:
     void run();
-    void wake();
 
     Display* display_;
     std::function<void(XEvent&)> onEvent_;
-    int pipe_[2] = {-1, -1};
+    TaskInbox inbox_;
     std::mutex mutex_;
-    std::vector<std::function<void()>> tasks_;
     bool stopping_ = false;
     std::thread thread_;
 };
