@@ -219,14 +219,33 @@ TEST_F(Portal, ARefusalIsNotAskedAgainButAnEndedSessionIs) {
     EXPECT_EQ(calls("key"), (std::vector<std::string>{"key 33 1", "key 33 0"}));
 }
 
-TEST_F(Portal, TheDesktopShortcutPicksOnlyForOurSessionAndKey) {
-    startPortal();
+// How a desktop binds the shortcut, and what korvel asks it.
+struct ShortcutCase {
+    const char* name;
+    std::vector<std::string> portalOptions;
+    std::vector<std::string> calls;  // the portal's shortcut calls
+    bool bound;
+};
+void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
+
+class PortalShortcuts : public Portal, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(PortalShortcuts, TheDesktopShortcutPicksOnlyForOurSessionAndKey) {
+    const ShortcutCase& c = GetParam();
+    startPortal(c.portalOptions);
     std::atomic<int> presses{0};
     std::string error;
     auto shortcut = PortalShortcut::bind([&] { ++presses; }, &error);
     ASSERT_TRUE(shortcut) << error;
-    ASSERT_TRUE(eventually([&] { return shortcut->state() == "bound"; })) << shortcut->state();
-    EXPECT_EQ(calls("BindShortcuts"), std::vector<std::string>{"BindShortcuts pick Home"});
+    ASSERT_TRUE(eventually([&] { return !shortcut->state().empty(); }));
+    std::vector<std::string> shortcutCalls = calls("shortcuts");
+    for (const auto& call : calls("BindShortcuts")) shortcutCalls.push_back(call);
+    EXPECT_EQ(shortcutCalls, c.calls);
+    if (!c.bound) {
+        EXPECT_NE(shortcut->state(), "bound");
+        return;
+    }
+    ASSERT_EQ(shortcut->state(), "bound");
     desktop("Press", "string:pick string:");
     ASSERT_TRUE(eventually([&] { return presses == 1; }));
     // Signals of one sender arrive in order: the last press shows the two before were seen.
@@ -236,6 +255,27 @@ TEST_F(Portal, TheDesktopShortcutPicksOnlyForOurSessionAndKey) {
     ASSERT_TRUE(eventually([&] { return presses == 2; }));
     EXPECT_EQ(presses, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, PortalShortcuts,
+    ::testing::Values(
+        // GNOME 48, Plasma 6: BindShortcuts binds and lists what it bound.
+        ShortcutCase{"BoundByBindShortcuts",
+                     {},
+                     {"shortcuts CreateSession pick:Home", "BindShortcuts pick Home"},
+                     true},
+        // Plasma 5.27: the session binds what it is given; BindShortcuts
+        // would only open the settings, so it is not called.
+        ShortcutCase{"BoundWithTheSession",
+                     {"--shortcuts-at-create"},
+                     {"shortcuts CreateSession pick:Home"},
+                     true},
+        // A success that lists no shortcut is no binding.
+        ShortcutCase{"NotBoundThoughSuccessful",
+                     {"--bind-nothing"},
+                     {"shortcuts CreateSession pick:Home", "BindShortcuts pick Home"},
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Portal, WithoutThePortalsThereIsNoKeyboardAndNoShortcut) {
     startPortal({"--no-remote-desktop", "--no-shortcuts"});

@@ -6,7 +6,12 @@ org.korvel.FakePortal methods the test calls to end sessions and press keys.
 
 Usage: fake_portal.py LOG [--start-answer N] [--restore-token T]
                           [--no-remote-desktop] [--no-shortcuts]
-Prints "ready" once it owns the name."""
+                          [--shortcuts-at-create | --bind-nothing]
+Shortcuts are bound by BindShortcuts, which lists them in its answer (GNOME
+48, Plasma 6); with --shortcuts-at-create by CreateSession's "shortcuts"
+option instead, listed in its answer, while BindShortcuts answers success
+with an empty list (Plasma 5.27); with --bind-nothing never (success, empty
+list). Prints "ready" once it owns the name."""
 import argparse
 import sys
 
@@ -45,6 +50,14 @@ class Session(dbus.service.Object):
         pass
 
 
+def bound(shortcuts):
+    """The "shortcuts" result for `shortcuts` bound to their preferred triggers."""
+    return dbus.Array([
+        dbus.Struct((ident, {"description": props.get("description", ""),
+                             "trigger_description": props.get("preferred_trigger", "")}),
+                    signature="sa{sv}") for ident, props in shortcuts], signature="(sa{sv})")
+
+
 # GlobalShortcuts in a class of its own: both interfaces have a CreateSession,
 # and dbus-python finds a member by its Python name along the class chain.
 class ShortcutsPortal(dbus.service.Object):
@@ -73,16 +86,22 @@ class ShortcutsPortal(dbus.service.Object):
     # --- GlobalShortcuts ---
     @dbus.service.method(GS, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
     def CreateSession(self, options, sender=None):
-        self.log("shortcuts CreateSession")
+        given = options.get("shortcuts", [])
+        self.log(" ".join(["shortcuts CreateSession"] + [
+            "%s:%s" % (ident, props.get("preferred_trigger", "")) for ident, props in given]))
         path = self.new_session(sender, options)
-        return self.answer(sender, options, 0, {"session_handle": dbus.String(path)})
+        results = {"session_handle": dbus.String(path)}
+        if self.args.shortcuts_at_create:
+            results["shortcuts"] = bound(given)
+        return self.answer(sender, options, 0, results)
 
     @dbus.service.method(GS, in_signature="oa(sa{sv})sa{sv}", out_signature="o",
                          sender_keyword="sender")
     def BindShortcuts(self, session, shortcuts, parent, options, sender=None):
         for ident, props in shortcuts:
             self.log("BindShortcuts %s %s" % (ident, props.get("preferred_trigger", "")))
-        return self.answer(sender, options, 0, {})
+        binds = not (self.args.shortcuts_at_create or self.args.bind_nothing)
+        return self.answer(sender, options, 0, {"shortcuts": bound(shortcuts if binds else [])})
 
     @dbus.service.signal(GS, signature="osta{sv}")
     def Activated(self, session, shortcut, timestamp, options):
@@ -149,6 +168,8 @@ def main():
     parser.add_argument("--restore-token", default="")
     parser.add_argument("--no-remote-desktop", action="store_true")
     parser.add_argument("--no-shortcuts", action="store_true")
+    parser.add_argument("--shortcuts-at-create", action="store_true")
+    parser.add_argument("--bind-nothing", action="store_true")
     args = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()

@@ -19,6 +19,29 @@ std::string errorText(int r, const sd_bus_error* e) {
     return std::strerror(-r);
 }
 
+int readOptions(sd_bus_message* m, PortalOptions* out);
+
+// Reads a variant holding an a(sa{sv}) list of shortcuts.
+int readShortcuts(sd_bus_message* m, PortalShortcuts* out) {
+    int r = sd_bus_message_enter_container(m, 'v', "a(sa{sv})");
+    if (r >= 0) r = sd_bus_message_enter_container(m, 'a', "(sa{sv})");
+    if (r < 0) return r;
+    while ((r = sd_bus_message_enter_container(m, 'r', "sa{sv}")) > 0) {
+        const char* id = nullptr;
+        PortalOptions properties;
+        if ((r = sd_bus_message_read(m, "s", &id)) < 0) return r;
+        if ((r = readOptions(m, &properties)) < 0) return r;
+        if ((r = sd_bus_message_exit_container(m)) < 0) return r;
+        PortalShortcutInfo& shortcut = out->emplace_back();
+        shortcut.id = id ? id : "";
+        for (const auto& [name, value] : properties)
+            if (const auto* s = std::get_if<std::string>(&value)) shortcut.properties[name] = *s;
+    }
+    if (r < 0) return r;
+    if ((r = sd_bus_message_exit_container(m)) < 0) return r;
+    return sd_bus_message_exit_container(m);
+}
+
 // Reads one a{sv} dictionary, keeping the value types PortalValue holds.
 int readOptions(sd_bus_message* m, PortalOptions* out) {
     int r = sd_bus_message_enter_container(m, 'a', "{sv}");
@@ -42,6 +65,10 @@ int readOptions(sd_bus_message* m, PortalOptions* out) {
             int b = 0;
             r = sd_bus_message_read(m, "v", "b", &b);
             if (r >= 0) (*out)[key] = b != 0;
+        } else if (sig == "a(sa{sv})") {
+            PortalShortcuts shortcuts;
+            r = readShortcuts(m, &shortcuts);
+            if (r >= 0) (*out)[key] = std::move(shortcuts);
         } else {
             r = sd_bus_message_skip(m, "v");
         }
@@ -138,14 +165,35 @@ int PortalBus::appendOptions(sd_bus_message* m, const PortalOptions& options) {
         if (std::holds_alternative<std::monostate>(value)) continue;
         if ((r = sd_bus_message_open_container(m, 'e', "sv")) < 0) return r;
         if ((r = sd_bus_message_append(m, "s", key.c_str())) < 0) return r;
-        if (const auto* s = std::get_if<std::string>(&value))
+        if (const auto* s = std::get_if<std::string>(&value)) {
             r = sd_bus_message_append(m, "v", "s", s->c_str());
-        else if (const auto* u = std::get_if<std::uint32_t>(&value))
+        } else if (const auto* u = std::get_if<std::uint32_t>(&value)) {
             r = sd_bus_message_append(m, "v", "u", *u);
-        else
-            r = sd_bus_message_append(m, "v", "b", std::get<bool>(value) ? 1 : 0);
+        } else if (const auto* b = std::get_if<bool>(&value)) {
+            r = sd_bus_message_append(m, "v", "b", *b ? 1 : 0);
+        } else {
+            r = sd_bus_message_open_container(m, 'v', "a(sa{sv})");
+            if (r >= 0) r = appendShortcuts(m, std::get<PortalShortcuts>(value));
+            if (r >= 0) r = sd_bus_message_close_container(m);
+        }
         if (r < 0) return r;
         r = sd_bus_message_close_container(m);
+    }
+    if (r < 0) return r;
+    return sd_bus_message_close_container(m);
+}
+
+int PortalBus::appendShortcuts(sd_bus_message* m, const PortalShortcuts& shortcuts) {
+    int r = sd_bus_message_open_container(m, 'a', "(sa{sv})");
+    for (const PortalShortcutInfo& shortcut : shortcuts) {
+        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "sa{sv}");
+        if (r >= 0) r = sd_bus_message_append(m, "s", shortcut.id.c_str());
+        if (r >= 0) {
+            PortalOptions properties;
+            for (const auto& [name, value] : shortcut.properties) properties[name] = value;
+            r = appendOptions(m, properties);
+        }
+        if (r >= 0) r = sd_bus_message_close_container(m);
     }
     if (r < 0) return r;
     return sd_bus_message_close_container(m);

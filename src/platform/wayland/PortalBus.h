@@ -26,8 +26,16 @@ struct sd_bus_slot;
 
 namespace korvel::platform {
 
+// One shortcut of the GlobalShortcuts portal: its id and its properties
+// (those with a string value), one element of an a(sa{sv}) list.
+struct PortalShortcutInfo {
+    std::string id;
+    std::map<std::string, std::string> properties;
+};
+using PortalShortcuts = std::vector<PortalShortcutInfo>;
+
 // One value of an a{sv} dictionary, as far as the portals we call use them.
-using PortalValue = std::variant<std::monostate, std::string, std::uint32_t, bool>;
+using PortalValue = std::variant<std::monostate, std::string, std::uint32_t, bool, PortalShortcuts>;
 using PortalOptions = std::map<std::string, PortalValue>;
 
 // The value of `key` when it is a T, else null.
@@ -97,6 +105,8 @@ public:
 
     // Writes `options` as an a{sv} dictionary.
     static int appendOptions(sd_bus_message* m, const PortalOptions& options);
+    // Writes `shortcuts` as an a(sa{sv}) list.
+    static int appendShortcuts(sd_bus_message* m, const PortalShortcuts& shortcuts);
 
 private:
     struct Pending;

@@ -2,11 +2,31 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace korvel::platform {
 
 namespace {
 
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
+
+// The one shortcut we ask for.
+PortalShortcuts wantedShortcuts() {
+    return {{PortalShortcut::kShortcutId,
+             {{"description", "Korvel：选取要输出到的窗口（Home 键）"},
+              {"preferred_trigger", "Home"}}}};
+}
+
+// Whether the `shortcuts` list of a portal's answer names our shortcut;
+// nullopt when the answer has no such list.
+std::optional<bool> listsOurShortcut(const PortalOptions& results) {
+    const auto* shortcuts = portalValue<PortalShortcuts>(results, "shortcuts");
+    if (!shortcuts) return std::nullopt;
+    return std::any_of(shortcuts->begin(), shortcuts->end(), [](const PortalShortcutInfo& s) {
+        return s.id == PortalShortcut::kShortcutId;
+    });
+}
 
 }  // namespace
 
@@ -50,8 +70,14 @@ void PortalShortcut::createSession() {
                             return;
                         if (session_ == session && std::string(id) == kShortcutId) press_();
                     });
-    bus_->request(kGlobalShortcuts, "CreateSession", std::vector<std::string>{},
-                  {{"session_handle_token", bus_->newToken()}}, [this](const PortalResponse& r) {
+    // KDE Plasma 5.27 binds the shortcuts given here, and lists them in its
+    // answer; there BindShortcuts binds nothing and opens System Settings'
+    // shortcut page instead, so it is called only where the session came
+    // without our shortcut. Other desktops ignore the option.
+    const PortalOptions options{{"session_handle_token", bus_->newToken()},
+                                {"shortcuts", wantedShortcuts()}};
+    bus_->request(kGlobalShortcuts, "CreateSession", std::vector<std::string>{}, options,
+                  [this](const PortalResponse& r) {
                       const auto* handle = portalValue<std::string>(r.results, "session_handle");
                       if (r.code != 0 || !handle || handle->empty()) {
                           state_ = "the desktop opened no shortcut session" +
@@ -59,28 +85,26 @@ void PortalShortcut::createSession() {
                           return;
                       }
                       session_ = *handle;
-                      bindShortcut();
+                      if (listsOurShortcut(r.results).value_or(false))
+                          state_ = "bound";
+                      else
+                          bindShortcut();
                   });
 }
 
 void PortalShortcut::bindShortcut() {
     auto shortcuts = [this](sd_bus_message* m) {
         int r = sd_bus_message_append(m, "o", session_.c_str());
-        if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(sa{sv})");
-        if (r >= 0) r = sd_bus_message_open_container(m, 'r', "sa{sv}");
-        if (r >= 0) r = sd_bus_message_append(m, "s", kShortcutId);
-        if (r >= 0)
-            r = PortalBus::appendOptions(
-                m, {{"description", std::string("Korvel：选取要输出到的窗口（Home 键）")},
-                    {"preferred_trigger", std::string("Home")}});
-        if (r >= 0) r = sd_bus_message_close_container(m);
-        if (r >= 0) r = sd_bus_message_close_container(m);
+        if (r >= 0) r = PortalBus::appendShortcuts(m, wantedShortcuts());
         if (r >= 0) r = sd_bus_message_append(m, "s", "");  // no parent window
         return r;
     };
     bus_->request(kGlobalShortcuts, "BindShortcuts", shortcuts, {},
                   [this](const PortalResponse& r) {
-                      if (r.code == 0)
+                      // A success whose list lacks our shortcut bound no key to it.
+                      if (r.code == 0 && !listsOurShortcut(r.results).value_or(true))
+                          state_ = "the desktop answered without binding the shortcut";
+                      else if (r.code == 0)
                           state_ = "bound";
                       else if (r.code == 1)
                           state_ = "the user declined the shortcut";
