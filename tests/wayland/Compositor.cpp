@@ -29,6 +29,17 @@ bool giveToNobody(const std::string& path) {
     return nobody && ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
+std::string readLogs(const std::string& folder) {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream in(e.path());
+        all += "--- " + e.path().filename().string() + "\n" +
+               std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+}
+
 std::vector<std::string> waitLines(const std::string& file, size_t count, int seconds) {
     std::vector<std::string> lines;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -28,6 +28,9 @@ std::vector<std::string> nobodyIfRoot();
 // Gives `path` (a folder made if missing) to "nobody" when we are root.
 bool giveToNobody(const std::string& path);
 
+// The files of a log folder, each after its name, for failure messages.
+std::string readLogs(const std::string& folder);
+
 // The file's lines once it holds `count` of them (or `seconds` passed).
 std::vector<std::string> waitLines(const std::string& file, size_t count, int seconds);
 

@@ -1,7 +1,8 @@
 // korvel --headless on a Wayland desktop with no X server at all (a headless
 // sway, a virtual KWin): barcodes sent by korvel-phone end up in a Qt 6 field
 // and a GTK 4 entry of other programs, pasted (Ctrl+V from our data-control
-// clipboard) and typed (after `korvel --pick`), whole and in order with the
+// clipboard) and typed (after `korvel --pick`, or on KDE after the key the
+// desktop's GlobalShortcuts portal bound for us), whole and in order with the
 // trailing Return, whatever keyboard layout the compositor switches to
 // meanwhile; or, with an output rule, as the rule's pieces and keys in the
 // rule's order.
@@ -28,6 +29,7 @@ namespace korvel {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using testing::ChildProcess;
 using testing::Compositor;
 using testing::KwinSession;
@@ -73,12 +75,22 @@ const Desktop kKwin{"kwin",
                         return std::make_unique<KwinSession>(f);
                     },
                     "KDE 模拟输入"};
+// KWin with its global shortcuts and the desktop portal (KDE backend).
+const Desktop kKwinPortal{"kwin with portal",
+                          [](const std::string& f) -> std::unique_ptr<Compositor> {
+                              return std::make_unique<KwinSession>(
+                                  f, KwinSession::Shortcuts::ThroughPortal);
+                          },
+                          "KDE 模拟输入"};
+
+// How the window to type into is picked, if at all (else barcodes are pasted).
+enum class Pick { None, Command, DesktopShortcut };
 
 struct Case {
     const char* name;
     Desktop desktop;
     Target target;
-    bool typed;             // picked with `korvel --pick` (enhanced delivery), else pasted
+    Pick pick;              // how the field is picked for enhanced delivery
     int rounds;             // how often the barcodes are sent
     bool rule = false;      // rules.txt holds kRuleOutput for every barcode
     bool capsLock = false;  // Caps Lock is on while barcodes come (KWin only)
@@ -106,6 +118,18 @@ std::vector<std::string> typedByTheRule(const std::string& code) {
         if ((static_cast<unsigned char>(code[--cut]) & 0xC0) != 0x80) ++characters;
     return {code.substr(0, cut) + "条" + code.substr(cut) + "-中文", "第二行"};
 }
+
+// A shell command that runs `command` as the desktop's user, in its client environment.
+std::string asDesktopUser(const Compositor& desktop, const std::string& command) {
+    std::string line;
+    for (const auto& e : desktop.env())
+        line += e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' ";
+    for (const auto& a : desktop.asUser()) line += a + " ";
+    return line + command;
+}
+
+// Qt::Key_Home, as KDE's global shortcut service names the key.
+constexpr int kQtKeyHome = 0x01000010;
 
 // The target's field, once it has the focus (null when it never got it).
 std::unique_ptr<ChildProcess> startField(const Target& target, const Compositor& desktop,
@@ -165,20 +189,24 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
     EXPECT_NE(readFile(err).find(c.desktop.route), std::string::npos) << readFile(err);
 
     if (c.capsLock) {
-        std::string press;
-        for (const auto& e : desktop->env())
-            press += e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' ";
-        for (const auto& a : desktop->asUser()) press += a + " ";
-        ASSERT_EQ(std::system((press + KORVEL_CAPSLOCK_BIN).c_str()), 0) << press;
+        const std::string press = asDesktopUser(*desktop, KORVEL_KWIN_KEY_BIN + " CapsLock"s);
+        ASSERT_EQ(std::system(press.c_str()), 0) << press;
     }
     std::vector<std::string> expected;
-    if (c.typed) {
-        std::string pick;
-        for (const auto& a : desktop->asUser()) pick += a + " ";
-        pick += std::string(KORVEL_BIN) + " --pick --storage " + storage;
-        for (const auto& e : desktop->env())
-            pick = e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' " + pick;
+    if (c.pick == Pick::Command) {
+        const std::string pick =
+            asDesktopUser(*desktop, KORVEL_BIN + " --pick --storage "s + storage);
         ASSERT_EQ(std::system(pick.c_str()), 0) << pick;
+    }
+    if (c.pick == Pick::DesktopShortcut) {
+        // The user presses the key once the desktop has bound it: what the
+        // receiver asked for, Home, unless the desktop chose another.
+        EXPECT_NE(readFile(err).find("全局快捷键"), std::string::npos) << readFile(err);
+        const auto* kwin = dynamic_cast<const KwinSession*>(desktop.get());
+        ASSERT_TRUE(kwin);
+        ASSERT_TRUE(kwin->waitForShortcut(kQtKeyHome, "pick", 30)) << readFile(err) << kwin->logs();
+        const std::string press = asDesktopUser(*desktop, KORVEL_KWIN_KEY_BIN + " Home"s);
+        ASSERT_EQ(std::system(press.c_str()), 0) << press;
     }
     std::vector<std::string> commands;
     const size_t linesPerCode = c.rule ? 2 : 1;
@@ -189,7 +217,7 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
                 expected.push_back(line);
         }
     // The confirmation of the pick is typed without a trailing key: it begins the first line.
-    if (c.typed) expected.front() = "增强输入开启成功" + expected.front();
+    if (c.pick != Pick::None) expected.front() = "增强输入开启成功" + expected.front();
 
     // Half of them, the compositor switches the layout (which replaces every
     // keyboard's keymap, ours included), then the rest.
@@ -208,16 +236,20 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, HeadlessWayland,
-    ::testing::Values(
-        Case{"SwayQtTyped", kSway, kQt, true, 1}, Case{"SwayQtPasted", kSway, kQt, false, 1},
-        Case{"SwayGtkPasted", kSway, kGtk, false, 4}, Case{"SwayGtkTyped", kSway, kGtk, true, 1},
-        Case{"SwayQtRuleTyped", kSway, kQt, true, 1, true},
-        Case{"SwayGtkRulePasted", kSway, kGtk, false, 1, true},
-        Case{"KwinQtTyped", kKwin, kQt, true, 1}, Case{"KwinQtPasted", kKwin, kQt, false, 1},
-        Case{"KwinGtkTyped", kKwin, kGtk, true, 1},
-        Case{"KwinQtRuleTyped", kKwin, kQt, true, 1, true},
-        Case{"KwinQtTypedCapsLock", kKwin, kQt, true, 1, false, true},
-        Case{"KwinQtPastedCapsLock", kKwin, kQt, false, 1, false, true}),
+    ::testing::Values(Case{"SwayQtTyped", kSway, kQt, Pick::Command, 1},
+                      Case{"SwayQtPasted", kSway, kQt, Pick::None, 1},
+                      Case{"SwayGtkPasted", kSway, kGtk, Pick::None, 4},
+                      Case{"SwayGtkTyped", kSway, kGtk, Pick::Command, 1},
+                      Case{"SwayQtRuleTyped", kSway, kQt, Pick::Command, 1, true},
+                      Case{"SwayGtkRulePasted", kSway, kGtk, Pick::None, 1, true},
+                      Case{"KwinQtTyped", kKwin, kQt, Pick::Command, 1},
+                      Case{"KwinQtPasted", kKwin, kQt, Pick::None, 1},
+                      Case{"KwinGtkTyped", kKwin, kGtk, Pick::Command, 1},
+                      Case{"KwinQtRuleTyped", kKwin, kQt, Pick::Command, 1, true},
+                      Case{"KwinQtTypedCapsLock", kKwin, kQt, Pick::Command, 1, false, true},
+                      Case{"KwinQtPastedCapsLock", kKwin, kQt, Pick::None, 1, false, true},
+                      Case{"KwinQtTypedPickedByTheDesktopShortcut", kKwinPortal, kQt,
+                           Pick::DesktopShortcut, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // GNOME: keys go through the desktop's RemoteDesktop portal, which asks the

@@ -4,6 +4,12 @@
 // .desktop entry names; the test runs a copy of the binary (which drops the
 // file capability KWin refuses to run under a changed user with) with
 // KWIN_WAYLAND_NO_PERMISSION_CHECKS, and its clients as the same user.
+//
+// With the desktop's shortcuts, KWin runs its global shortcut service
+// (kglobalaccel, inside KWin) and the bus has the desktop portal with its KDE
+// backend, whose GlobalShortcuts binds keys there. Every program of the
+// desktop, those the bus starts included, runs in one process group, so
+// nothing outlives the session.
 #include <memory>
 
 #include "wayland/Compositor.h"
@@ -13,7 +19,9 @@ namespace korvel::testing {
 
 class KwinSession : public Compositor {
 public:
-    explicit KwinSession(const std::string& folder);
+    enum class Shortcuts { None, ThroughPortal };
+
+    explicit KwinSession(const std::string& folder, Shortcuts shortcuts = Shortcuts::None);
     ~KwinSession() override;
 
     bool ok() const override { return !display_.empty(); }
@@ -22,16 +30,24 @@ public:
     std::string userFolder() const override { return user_; }
     bool switchLayout(const std::string& layout) override;
 
+    // Waits up to `seconds` until the key `qtKey` (a Qt::Key value) is a
+    // global shortcut of an action named `action`.
+    bool waitForShortcut(int qtKey, const std::string& action, int seconds) const;
+    // The standard error of the desktop's programs, for failure messages.
+    std::string logs() const { return readLogs(logs_); }
+
 private:
     bool writeLayout(const std::string& layout) const;
+    // A shell command that runs `command` as the desktop's user on its bus.
+    std::string onTheBus(const std::string& command) const;
 
     std::string runtime_;
     std::string home_;
     std::string user_;
+    std::string logs_;
     std::string bus_;
     std::string display_;
-    std::unique_ptr<ChildProcess> dbus_;
-    std::unique_ptr<ChildProcess> kwin_;
+    std::unique_ptr<ChildProcess> desktop_;
 };
 
 }  // namespace korvel::testing

@@ -1,15 +1,14 @@
 #include "wayland/MutterSession.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "wayland/AccessibleTree.h"
+#include "wayland/ProcessGroup.h"
 
 namespace korvel::testing {
 
@@ -65,23 +64,6 @@ exec 3>&-
 wait
 )";
 
-// Whether a process of group `group` still runs (zombies count as gone).
-bool groupRuns(pid_t group) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream in(e.path() / "stat");
-        std::string line;
-        if (!std::getline(in, line)) continue;
-        // pid (comm) state ppid pgrp ...: comm may hold spaces and parentheses.
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        pid_t pgrp = 0;
-        if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z') return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 MutterSession::MutterSession(const std::string& folder, const std::string& layout)
@@ -119,17 +101,7 @@ MutterSession::MutterSession(const std::string& folder, const std::string& layou
 
 MutterSession::~MutterSession() {
     if (keyboardBus_) sd_bus_flush_close_unref(keyboardBus_);
-    stopGroup();
-}
-
-void MutterSession::stopGroup() {
-    if (!desktop_ || !desktop_->started()) return;
-    // setsid ran in the child itself, so the group's number is the child's.
-    const pid_t group = desktop_->pid();
-    ::kill(-group, SIGTERM);
-    desktop_->stop();
-    for (int i = 0; i < 100 && groupRuns(group); ++i) std::this_thread::sleep_for(50ms);
-    ::kill(-group, SIGKILL);
+    if (desktop_) stopProcessGroup(*desktop_);
 }
 
 bool MutterSession::openKeyboard() {
@@ -221,15 +193,6 @@ bool MutterSession::answerRemoteDesktopDialog(bool allow, int seconds) {
     return waitFor([&] { return !tree.find(kPortal, "button", button); });
 }
 
-std::string MutterSession::logs() const {
-    std::string all;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(logs_, ec)) {
-        std::ifstream in(e.path());
-        all += "--- " + e.path().filename().string() + "\n" +
-               std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return all;
-}
+std::string MutterSession::logs() const { return readLogs(logs_); }
 
 }  // namespace korvel::testing

@@ -44,7 +44,6 @@ public:
 private:
     bool answerRemoteDesktopDialog(bool allow, int seconds);
     bool openKeyboard();
-    void stopGroup();
 
     std::string runtime_;
     std::string home_;

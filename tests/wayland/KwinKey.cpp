@@ -1,10 +1,12 @@
-// Presses Caps Lock once through KWin's fake input, as a user would on the
-// keyboard; for tests on a virtual KWin. Exit 0 once KWin handled it.
+// Presses one key (CapsLock or Home, named on the command line) once through
+// KWin's fake input, as a user would on the keyboard; for tests on a virtual
+// KWin. Exit 0 once KWin handled it.
 #include <korvel-protocols/fake-input-client.h>
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +28,13 @@ void globalRemove(void*, wl_registry*, uint32_t) {}
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    const std::string_view name = argv[1];
+    int key = 0;
+    if (name == "CapsLock") key = KEY_CAPSLOCK;
+    if (name == "Home") key = KEY_HOME;
+    if (key == 0) return 2;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 1;
     Found found;
@@ -34,9 +42,9 @@ int main() {
     wl_registry_add_listener(wl_display_get_registry(display), &events, &found);
     wl_display_roundtrip(display);
     if (!found.input) return 1;
-    org_kde_kwin_fake_input_authenticate(found.input, "korvel test", "Caps Lock");
-    org_kde_kwin_fake_input_keyboard_key(found.input, KEY_CAPSLOCK, WL_KEYBOARD_KEY_STATE_PRESSED);
-    org_kde_kwin_fake_input_keyboard_key(found.input, KEY_CAPSLOCK, WL_KEYBOARD_KEY_STATE_RELEASED);
+    org_kde_kwin_fake_input_authenticate(found.input, "korvel test", argv[1]);
+    org_kde_kwin_fake_input_keyboard_key(found.input, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+    org_kde_kwin_fake_input_keyboard_key(found.input, key, WL_KEYBOARD_KEY_STATE_RELEASED);
     const bool handled = wl_display_roundtrip(display) >= 0;
     wl_display_disconnect(display);
     return handled ? 0 : 1;
