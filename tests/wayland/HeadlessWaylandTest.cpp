@@ -128,6 +128,16 @@ std::string asDesktopUser(const Compositor& desktop, const std::string& command)
     return line + command;
 }
 
+// Whether the Qt field's text is `text` within `seconds` (typed, no Return yet).
+bool fieldShows(const std::string& field, const std::string& text, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (readFile(field + ".now") != text) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
 // Qt::Key_Home, as KDE's global shortcut service names the key.
 constexpr int kQtKeyHome = 0x01000010;
 
@@ -207,6 +217,9 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
         ASSERT_TRUE(kwin->waitForShortcut(kQtKeyHome, "pick", 30)) << readFile(err) << kwin->logs();
         const std::string press = asDesktopUser(*desktop, KORVEL_KWIN_KEY_BIN + " Home"s);
         ASSERT_EQ(std::system(press.c_str()), 0) << press;
+        // As a user would, scan once the field shows the pick took: the
+        // desktop tells the receiver in its own time.
+        ASSERT_TRUE(fieldShows(field, "增强输入开启成功", 30)) << readFile(err) << kwin->logs();
     }
     std::vector<std::string> commands;
     const size_t linesPerCode = c.rule ? 2 : 1;

@@ -1,7 +1,8 @@
 // A text field of another program, for delivery tests: every Return appends
-// the field's text as one UTF-8 line to the file named on the command line.
-// Prints its window id once it is shown, then "active" once it has the
-// keyboard focus.
+// the field's text as one UTF-8 line to the file named on the command line,
+// and each change of the text is written over `<file>.now` (what is typed
+// without a Return shows there). Prints its window id once it is shown, then
+// "active" once it has the keyboard focus.
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
             file.close();
         }
         field->clear();
+    });
+    QObject::connect(field, &QLineEdit::textChanged, [&](const QString& text) {
+        QFile file(path + ".now");
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
     });
     window.resize(420, 90);
     window.show();
