@@ -209,12 +209,14 @@ TEST_P(HeadlessWayland, BarcodesArriveWholeAndInOrderWhateverTheLayout) {
         ASSERT_EQ(std::system(pick.c_str()), 0) << pick;
     }
     if (c.pick == Pick::DesktopShortcut) {
-        // The user presses the key once the desktop has bound it: what the
-        // receiver asked for, Home, unless the desktop chose another.
+        // The user presses the key once the desktop has bound it: Home, as
+        // the receiver asked, filed under a name that stays from run to run
+        // (so does a key the user chose instead).
         EXPECT_NE(readFile(err).find("全局快捷键"), std::string::npos) << readFile(err);
         const auto* kwin = dynamic_cast<const KwinSession*>(desktop.get());
         ASSERT_TRUE(kwin);
-        ASSERT_TRUE(kwin->waitForShortcut(kQtKeyHome, "pick", 30)) << readFile(err) << kwin->logs();
+        ASSERT_TRUE(kwin->waitForShortcut(kQtKeyHome, "korvel", "pick", 30))
+            << readFile(err) << kwin->logs();
         const std::string press = asDesktopUser(*desktop, KORVEL_KWIN_KEY_BIN + " Home"s);
         ASSERT_EQ(std::system(press.c_str()), 0) << press;
         // As a user would, scan once the field shows the pick took: the

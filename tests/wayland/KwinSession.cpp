@@ -117,21 +117,15 @@ KwinSession::KwinSession(const std::string& folder, Shortcuts shortcuts)
     std::ofstream(script) << kScript;
     const bool portal = shortcuts == Shortcuts::ThroughPortal;
     const std::vector<std::string> environment = {
-        "XDG_RUNTIME_DIR=" + runtime_,
-        "HOME=" + home_,
-        "XDG_CONFIG_HOME=" + home_ + "/.config",
-        "XDG_DATA_HOME=" + home_ + "/.local/share",
-        "XDG_CACHE_HOME=" + home_ + "/.cache",
+        "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config",
+        "XDG_DATA_HOME=" + home_ + "/.local/share", "XDG_CACHE_HOME=" + home_ + "/.cache",
         "DBUS_SESSION_BUS_ADDRESS=" + bus_,
-        "XDG_CURRENT_DESKTOP=KDE",
-        "LOGS=" + logs_,
-        "KWIN=" + kwin,
+        // Which portal backend serves: without the portals, none in particular.
+        portal ? "XDG_CURRENT_DESKTOP=KDE" : "XDG_CURRENT_DESKTOP", "LOGS=" + logs_, "KWIN=" + kwin,
         std::string("DISPLAY_NAME=") + kDisplay,
         std::string("SHORTCUTS=") + (portal ? "portal" : "none"),
         "WAYLAND_DISPLAY",  // no name: unset
-        "DISPLAY",
-        "QT_QPA_PLATFORM",
-        "XDG_SESSION_TYPE"};
+        "DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
     // In a session of its own, the script leads a process group that every
     // program of the desktop joins, the ones the bus starts included.
     auto argv = nobodyIfRoot();
@@ -161,7 +155,8 @@ std::string KwinSession::onTheBus(const std::string& command) const {
     return line + command;
 }
 
-bool KwinSession::waitForShortcut(int qtKey, const std::string& action, int seconds) const {
+bool KwinSession::waitForShortcut(int qtKey, const std::string& component,
+                                  const std::string& action, int seconds) const {
     // kglobalaccel answers with the action's ids: component, action, and their names.
     const std::string command = onTheBus(
         "timeout 10 gdbus call --session --dest org.kde.kglobalaccel --object-path "
@@ -175,7 +170,8 @@ bool KwinSession::waitForShortcut(int qtKey, const std::string& action, int seco
             while (std::fgets(chunk, sizeof chunk, out)) answer += chunk;
             ::pclose(out);
         }
-        if (answer.find(", '" + action + "', ") != std::string::npos) return true;
+        if (answer.find("['" + component + "', '" + action + "', ") != std::string::npos)
+            return true;
         std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < end);
     return false;

@@ -30,9 +30,10 @@ public:
     std::string userFolder() const override { return user_; }
     bool switchLayout(const std::string& layout) override;
 
-    // Waits up to `seconds` until the key `qtKey` (a Qt::Key value) is a
-    // global shortcut of an action named `action`.
-    bool waitForShortcut(int qtKey, const std::string& action, int seconds) const;
+    // Waits up to `seconds` until the key `qtKey` (a Qt::Key value) is the
+    // global shortcut of the action `action` of `component`.
+    bool waitForShortcut(int qtKey, const std::string& component, const std::string& action,
+                         int seconds) const;
     // The standard error of the desktop's programs, for failure messages.
     std::string logs() const { return readLogs(logs_); }
 

@@ -73,8 +73,11 @@ void PortalShortcut::createSession() {
     // KDE Plasma 5.27 binds the shortcuts given here, and lists them in its
     // answer; there BindShortcuts binds nothing and opens System Settings'
     // shortcut page instead, so it is called only where the session came
-    // without our shortcut. Other desktops ignore the option.
-    const PortalOptions options{{"session_handle_token", bus_->newToken()},
+    // without our shortcut. Other desktops ignore the option. Plasma files a
+    // program the portal knows no id of under the session's token: a fixed
+    // one keeps the key the user chose there from one run to the next (this
+    // connection opens no other session).
+    const PortalOptions options{{"session_handle_token", std::string(kSessionToken)},
                                 {"shortcuts", wantedShortcuts()}};
     bus_->request(kGlobalShortcuts, "CreateSession", std::vector<std::string>{}, options,
                   [this](const PortalResponse& r) {

@@ -26,6 +26,8 @@ public:
     std::string state();
 
     static constexpr const char* kShortcutId = "pick";
+    // Our shortcut session's token: the name KDE files the shortcut under.
+    static constexpr const char* kSessionToken = "korvel";
 
 private:
     PortalShortcut(std::unique_ptr<PortalBus> bus, std::function<void()> press);
