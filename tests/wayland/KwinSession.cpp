@@ -27,14 +27,6 @@ constexpr const char* kDisplay = "wayland-korvel";
 // desktop portal with its KDE backend comes up; the portals are started here
 // rather than by the bus so that their errors land in the log folder.
 constexpr const char* kScript = R"sh(
-exec 3>&1 > "$LOGS/session.log" 2>&1
-socket() {
-    i=0
-    while [ ! -S "$1" ]; do
-        i=$((i + 1)); [ "$i" -gt 1200 ] && { echo "no $1"; return 1; }; sleep 0.05
-    done
-}
-owner() { gdbus wait --session --timeout 60 "$1" || { echo "no $1"; return 1; }; }
 # The program the bus would start for a name.
 program() { sed -n 's/^Exec=//p' "/usr/share/dbus-1/services/$1.service"; }
 dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
@@ -114,7 +106,7 @@ KwinSession::KwinSession(const std::string& folder, Shortcuts shortcuts)
     std::error_code ec;
     if (!std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin, ec)) return;
     const std::string script = folder + "/desktop.sh";
-    std::ofstream(script) << kScript;
+    std::ofstream(script) << kScriptHelpers << kScript;
     const bool portal = shortcuts == Shortcuts::ThroughPortal;
     const std::vector<std::string> environment = {
         "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config",

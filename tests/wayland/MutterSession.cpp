@@ -36,14 +36,6 @@ constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
 // in the log folder. Mutter asks the system bus for the keyboard layout:
 // it gets our bus, where a stand-in answers.
 constexpr const char* kScript = R"(
-exec 3>&1 > "$LOGS/session.log" 2>&1
-socket() {
-    i=0
-    while [ ! -S "$1" ]; do
-        i=$((i + 1)); [ "$i" -gt 1200 ] && { echo "no $1"; return 1; }; sleep 0.05
-    done
-}
-owner() { gdbus wait --session --timeout 60 "$1" || { echo "no $1"; return 1; }; }
 dbus-daemon --config-file="$BUS_CONFIG" --nofork --nopidfile \
     --address="$DBUS_SESSION_BUS_ADDRESS" > "$LOGS/dbus.log" 2>&1 3>&- &
 socket "$XDG_RUNTIME_DIR/bus" || exit 1
@@ -78,7 +70,7 @@ MutterSession::MutterSession(const std::string& folder, const std::string& layou
     const std::string config = folder + "/bus.conf";
     const std::string script = folder + "/desktop.sh";
     std::ofstream(config) << kBusConfig;
-    std::ofstream(script) << kScript;
+    std::ofstream(script) << kScriptHelpers << kScript;
     // In a session of its own, the script leads a process group that every
     // program of the desktop joins, the ones the bus starts included.
     auto argv = nobodyIfRoot();

@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "x11/SayWhenActive.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
@@ -40,18 +42,6 @@ int main(int argc, char** argv) {
     window.resize(420, 90);
     window.show();
     field->setFocus();
-    QTimer::singleShot(0, [&] {
-        std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
-        std::fflush(stdout);
-        auto active = [&] {
-            if (!window.isActiveWindow()) return false;
-            std::printf("active\n");
-            std::fflush(stdout);
-            return true;
-        };
-        if (!active())
-            QObject::connect(&app, &QGuiApplication::focusWindowChanged, &window,
-                             [active, done = false]() mutable { done = done || active(); });
-    });
+    sayWhenActive(app, window);
     return app.exec();
 }
