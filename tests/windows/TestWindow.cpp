@@ -3,6 +3,19 @@
 #include <cstdio>
 
 namespace korvel::wintest {
+
+std::wstring clipboardText() {
+    std::wstring out;
+    for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(10);
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            out = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
 namespace {
 
 constexpr UINT kFocus = WM_APP + 10;

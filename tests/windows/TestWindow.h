@@ -19,6 +19,9 @@
 
 namespace korvel::wintest {
 
+// The clipboard's text as another program reads it.
+std::wstring clipboardText();
+
 class TestWindow {
 public:
     explicit TestWindow(bool multiline = false);

@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using korvel::input::PostedMessage;
 using korvel::platform::Win32Clipboard;
 using korvel::platform::Win32Keyboard;
+using korvel::wintest::clipboardText;
 using korvel::wintest::describe;
 using korvel::wintest::TestWindow;
 
@@ -31,20 +32,6 @@ namespace {
 std::string gbk(const char* utf8) { return korvel::text::utf8ToGbk(utf8); }
 
 korvel::input::WindowId idOf(HWND w) { return reinterpret_cast<uintptr_t>(w); }
-
-// The clipboard's text as another program reads it.
-std::wstring clipboardText() {
-    std::wstring out;
-    for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(10);
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            out = p;
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "input/KeystrokeDelivery.h"
+#include "platform/win32/WideText.h"
 #include "support/input/EventLog.h"
 #include "support/input/RecordingKeyboard.h"
 #include "text/Gbk.h"
@@ -21,6 +22,7 @@
 
 using namespace std::chrono_literals;
 using korvel::input::PostedMessage;
+using korvel::wintest::clipboardText;
 using korvel::wintest::describe;
 using korvel::wintest::KorvelProcess;
 using korvel::wintest::Phone;
@@ -32,14 +34,7 @@ std::string gbk(const char* utf8) { return korvel::text::utf8ToGbk(utf8); }
 
 // The EDIT's text as UTF-8, for failure messages.
 std::string shown(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, &c, 1, nullptr, 0, nullptr, nullptr);
-        std::string one(static_cast<size_t>(n > 0 ? n : 0), '\0');
-        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, &c, 1, one.data(), n, nullptr, nullptr);
-        out += one;
-    }
-    return "text: \"" + out + "\"\n";
+    return "text: \"" + korvel::platform::wideToUtf8(text) + "\"\n";
 }
 
 // Delivery on, trailing key on and set to Down (40, list index 3): in a
@@ -54,29 +49,6 @@ std::vector<std::pair<unsigned, unsigned>> keys(const std::vector<PostedMessage>
     std::vector<std::pair<unsigned, unsigned>> out;
     for (const auto& m : messages)
         if (m.message != WM_CHAR) out.emplace_back(m.message, m.wParam);
-    return out;
-}
-
-std::wstring wide(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-// The clipboard's text as another program reads it.
-std::wstring clipboardText() {
-    std::wstring out;
-    for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(10);
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            out = p;
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
     return out;
 }
 
@@ -182,7 +154,7 @@ TEST_P(RuleTypingTest, TypesTheRulesStepsInOrderAndLeavesTheBarcodeOnTheClipboar
         << shown(window_.text()) << korvel_.err();
     std::this_thread::sleep_for(300ms);  // nothing more may come
     EXPECT_EQ(window_.text(), c.typed) << shown(window_.text());
-    EXPECT_EQ(clipboardText(), wide(c.barcode)) << shown(clipboardText());
+    EXPECT_EQ(clipboardText(), korvel::platform::utf8ToWide(c.barcode)) << shown(clipboardText());
 }
 
 const RuleCase kRuleCases[] = {
