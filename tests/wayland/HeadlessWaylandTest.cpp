@@ -303,16 +303,22 @@ TEST_P(HeadlessGnome, OnceAllowedBarcodesArriveInOrderAndThoseTheLayoutLacksAreN
 
     const std::vector<std::string> codes = {"ABC-123", "条码试验", "Zz-_ !@#:/",
                                             "123456789012345678", "订单 6901234567892"};
-    std::vector<std::string> commands, expected;
-    for (int round = 0; round < 4; ++round)
+    // A round at a time: the portal takes a round trip per key, and a long
+    // burst on a busy machine could outlast the second within which each
+    // barcode is typed or skipped.
+    std::vector<std::string> expected;
+    std::vector<std::string> all;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::string> commands;
         for (const auto& code : codes) {
             commands.push_back("add \"" + code + "\"");
             const bool ascii =
                 std::all_of(code.begin(), code.end(), [](unsigned char ch) { return ch < 0x80; });
             if (ascii) expected.push_back(code);
         }
-    ASSERT_EQ(phone(port, folder, commands), 0);
-    auto all = testing::waitLines(field, lines.size() + expected.size(), 30);
+        ASSERT_EQ(phone(port, folder, commands), 0);
+        all = testing::waitLines(field, lines.size() + expected.size(), 30);
+    }
     // Any probe the answer reached in time came first.
     std::erase_if(all, [](const std::string& l) { return l.rfind("probe-", 0) == 0; });
     EXPECT_EQ(all, expected) << readFile(err);

@@ -236,6 +236,9 @@ Outcome PortalKeyboard::type(std::span<const KeyStroke> strokes) {
             case State::Allowed:
                 break;
         }
+        // One key at a time, each waiting for its answer: the portal hands
+        // calls on to the desktop from several threads, so keys sent without
+        // waiting arrive out of order.
         for (const KeyStroke& s : strokes) {
             for (const bool down : {true, false}) {
                 if ((s.kind == KeyStroke::Kind::Down && !down) ||
