@@ -1,6 +1,7 @@
 #include "check/CheckResultsExport.h"
 
 #include "check/CheckTexts.h"
+#include "export/CsvCell.h"
 #include "export/ExportFailure.h"
 #include "export/RecordExport.h"
 #include "export/ReplacedFile.h"
@@ -29,11 +30,18 @@ std::string writeText(const CheckGrid& grid, const std::filesystem::path& file) 
     if (!target.ok()) return target.error();
     exporting::TextFileWriter writer(target.tempPath());
     writer.writeLine({texts::header(0), texts::header(1), texts::header(2), texts::header(3)});
-    std::string barcode;
+    std::string n, barcode, status, remark;
     for (size_t r = 1; r < grid.rows.size(); ++r) {
         const CheckRow& row = grid.rows[r];
-        barcode.assign("=\"").append(row[1]).append("\"");
-        if (!writer.writeLine({row[0], barcode, row[2], row[3]})) break;
+        std::string* cells[] = {&n, &barcode, &status, &remark};
+        for (size_t c = 0; c < 4; ++c) {
+            cells[c]->clear();
+            if (c == 1)
+                exporting::appendTextFormulaCell(barcode, row[1]);
+            else
+                exporting::appendPlainCell(*cells[c], row[c]);
+        }
+        if (!writer.writeLine({n, barcode, status, remark})) break;
     }
     if (!writer.close()) return exporting::cannotWriteFile(file, writer.error());
     return target.commit() ? std::string() : target.error();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "export/CsvCell.h"
 #include "export/ExportFailure.h"
 #include "export/ExportTexts.h"
 #include "export/ReplacedFile.h"
@@ -90,12 +91,17 @@ Written writeText(store::HistoryStore& store, const std::optional<std::string>& 
     if (!writer.error().empty()) return fileFailed(writer.error());
     writer.writeLine({texts::recordHeader(0), texts::recordHeader(1), texts::recordHeader(2),
                       texts::recordHeader(3)});
-    std::string n, barcode;
+    std::string n, date, time, barcode;
     return writeAll(store, day, writer, progress,
                     [&](int64_t index, const store::BarcodeRecord& r) {
                         n = std::to_string(index);
-                        barcode.assign("=\"").append(r.tiaoma).append("\"");
-                        return writer.writeLine({n, r.date, r.time, barcode});
+                        date.clear();
+                        appendPlainCell(date, r.date);
+                        time.clear();
+                        appendPlainCell(time, r.time);
+                        barcode.clear();
+                        appendTextFormulaCell(barcode, r.tiaoma);
+                        return writer.writeLine({n, date, time, barcode});
                     });
 }
 

@@ -6,7 +6,8 @@
 // Workbook: header "序号","日期","时间","条码", then n, date, time, barcode per
 // record, every cell text. Text: the same header line, then n, date, time and
 // the barcode as ="…" (a formula that yields the text, so spreadsheets keep
-// leading zeros), GBK, CR LF, no byte-order mark; nothing else is quoted.
+// leading zeros), GBK, CR LF, no byte-order mark; a cell is quoted only where
+// its text would otherwise not read back as itself (CsvCell.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>

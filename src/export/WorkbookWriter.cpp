@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "export/Utf8Path.h"
@@ -24,6 +25,11 @@ WorkbookWriter::WorkbookWriter(const std::filesystem::path& file, std::vector<st
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;  // a million rows pass the 4 GB of plain zip when unpacked
+    // The rows wait in temporary files on the disk that receives the workbook,
+    // so a disk too full for them is too full for the workbook as well.
+    tmpdir_ =
+        utf8Of(file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path());
+    options.tmpdir = tmpdir_.data();
     workbook_ = workbook_new_opt(utf8Of(file_).c_str(), &options);
     if (!workbook_) {
         error_ = std::strerror(errno ? errno : EIO);
@@ -53,12 +59,27 @@ bool WorkbookWriter::check(int status, int systemError) {
     return false;
 }
 
+// The library writes the rows to its temporary files without checking the
+// writes, so a full disk would give a damaged workbook that closes without an
+// error: the files' error state is checked here instead.
+bool WorkbookWriter::rowsStored() {
+    for (lxw_worksheet* sheet : sheets_) {
+        std::FILE* rows = sheet->optimize_tmpfile;
+        if (rows && std::ferror(rows)) {
+            if (error_.empty()) error_ = std::strerror(errno ? errno : EIO);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WorkbookWriter::startSheet() {
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     if (!sheet_) {
         error_ = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
         return false;
     }
+    sheets_.push_back(sheet_);
     rowInSheet_ = 0;
     for (size_t c = 0; c < header_.size(); ++c)
         if (!writeCell(0, c, header_[c])) return false;
@@ -71,8 +92,10 @@ bool WorkbookWriter::writeCell(int64_t row, size_t column, std::string_view gbk)
     } else {
         utf8_ = text::gbkToUtf8(gbk);
     }
+    errno = 0;
     return check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row),
-                                        static_cast<lxw_col_t>(column), utf8_.c_str(), text_));
+                                        static_cast<lxw_col_t>(column), utf8_.c_str(), text_)) &&
+           rowsStored();
 }
 
 bool WorkbookWriter::addRow(const std::vector<std::string_view>& cells) {
@@ -86,6 +109,11 @@ bool WorkbookWriter::addRow(const std::vector<std::string_view>& cells) {
 
 bool WorkbookWriter::close() {
     if (!workbook_) return false;
+    // Rows still in the library's buffers reach the disk here, where a failure shows.
+    for (lxw_worksheet* sheet : sheets_)
+        if (sheet->optimize_tmpfile && std::fflush(sheet->optimize_tmpfile) != 0 && error_.empty())
+            error_ = std::strerror(errno ? errno : EIO);
+    if (error_.empty()) rowsStored();
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     errno = 0;

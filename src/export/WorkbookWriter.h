@@ -41,12 +41,15 @@ private:
     bool startSheet();
     bool writeCell(int64_t row, size_t column, std::string_view gbk);
     bool check(int status, int systemError = 0);
+    bool rowsStored();
 
     std::filesystem::path file_;
     std::vector<std::string> header_;
     int64_t rowsPerSheet_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
+    std::vector<lxw_worksheet*> sheets_;
+    std::string tmpdir_;  // the library's temporary files, beside the file
     lxw_format* text_ = nullptr;
     int64_t rowInSheet_ = 0;  // data rows written on the current sheet
     std::string utf8_;        // conversion buffer

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,6 +130,46 @@ TEST_F(ExportCheckCli, ExportRefusesBadArgumentsAndFailsWithoutLeavingAFile) {
     EXPECT_NE(r.err.find("no history database"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(empty.path() / "data"));  // nothing created
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A disk filled to the brim (a small tmpfs in a mount namespace of the test's
+// own): every write of the export fails, so it must say so, leave no file and
+// keep the one that was there.
+TEST_F(ExportCheckCli, ExportToAFullDiskFailsAndKeepsWhatWasThere) {
+    {
+        store::SqliteDatabase db;
+        store::HistoryStore history(db);
+        ASSERT_TRUE(history.openOrCreate(storage.path()));
+        for (int i = 0; i < 200; ++i) {
+            std::string code = std::string(200, '7') + std::to_string(i);
+            ASSERT_TRUE(history.insertRecord("20260305", "10:00:00", "dev", code, ""));
+        }
+    }
+    const std::string full = path("full").string();
+    const std::string script =
+        "mkdir -p " + shellWord(full) + " && mount -t tmpfs -o size=256k tmpfs " + shellWord(full) +
+        " || exit 77\n" + "printf old > " + shellWord(full + "/keep.xlsx") + "\n" +
+        "dd if=/dev/zero of=" + shellWord(full + "/fill") + " bs=4k 2>/dev/null\n" +
+        "for f in keep.xlsx new.csv new.xlsx; do " + shellWord(KORVEL_BIN) +
+        " export --all --out " + shellWord(full) + "/$f --storage " +
+        shellWord(storage.path().string()) + " 2>" + shellWord(path("err-").string()) +
+        "$f; echo $? >" + shellWord(path("rc-").string()) + "$f; done\n" + "cat " +
+        shellWord(full + "/keep.xlsx") + " >" + shellWord(path("kept").string()) + "\n" + "ls " +
+        shellWord(full) + " >" + shellWord(path("left").string()) + "\n";
+    std::ofstream(path("full.sh")) << script;
+    const int status = std::system(
+        ("unshare -rm sh " + shellWord(path("full.sh").string()) + " >/dev/null 2>&1").c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no tmpfs of our own here (unshare -rm)";
+    for (const char* f : {"keep.xlsx", "new.csv", "new.xlsx"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(slurp(path(std::string("rc-") + f)), "1\n");
+        const std::string err = slurp(path(std::string("err-") + f));
+        EXPECT_NE(err.find(full + "/" + f), std::string::npos) << err;
+        EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+    }
+    EXPECT_EQ(slurp(path("kept")), "old");
+    EXPECT_EQ(slurp(path("left")), "fill\nkeep.xlsx\n");
 }
 
 TEST_F(ExportCheckCli, CheckPrintsEachListRowWithItsStateAndFirstTime) {

@@ -203,6 +203,69 @@ TEST_F(RecordExportTest, AWorkbookThatCannotHoldARecordFallsBackToTextWhenAllowe
                                     std::string(40000, '7') + "\"\r\n");
 }
 
+// Text from a phone may hold what CSV and spreadsheets give meaning to. Every
+// cell must read back as exactly the text stored: one cell, never a formula.
+TEST_F(RecordExportTest, EveryCsvCellReadsBackAsTheStoredText) {
+    const struct {
+        const char* what;
+        std::string date, time, barcode;
+    } cases[] = {
+        {"a quote ending the formula early", "20260305", "10:00:00",
+         R"(a"&HYPERLINK("http://x.example/","click")&")"},
+        {"a comma splitting the cell", "20260305", "10:00:01", "x,y"},
+        {"a lone quote", "20260305", "10:00:02", "\""},
+        {"line breaks", "20260305", "10:00:03", "a\r\nb\nc\rd"},
+        {"a formula as barcode", "20260305", "10:00:04", "=1+1"},
+        {"Chinese beside a quote", "20260305", "10:00:05", gbk("条\"码,甲")},
+        {"leading zeros stay", "20260305", "10:00:06", "000123"},
+        {"a date holding a formula", "=HYPERLINK(\"http://x.example/\")", "10:00:07", "d"},
+        {"a time holding a comma and a quote", "20260305", "10:00,\"08", "t"},
+        {"a date starting with a minus", "-2+3", "@now", "m"},
+    };
+    for (const auto& c : cases) add(c.date.c_str(), c.time.c_str(), c.barcode);
+    ASSERT_TRUE(exportRecords(store, {std::nullopt, target("hostile.csv"), ExportFormat::Text}).ok);
+    ASSERT_TRUE(
+        exportRecords(store, {std::nullopt, target("hostile.xlsx"), ExportFormat::Workbook}).ok);
+
+    const auto csvRows = testsupport::readCsvAsSpreadsheet(target("hostile.csv"));
+    const auto sheets = readXlsxWithOpenpyxl(target("hostile.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const size_t first = 5;  // header and the fixture's four records
+    ASSERT_EQ(csvRows.size(), first + std::size(cases));
+    ASSERT_EQ(sheets[0].rows.size(), first + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> expected = {std::to_string(first + i),
+                                                   text::gbkToUtf8(c.date), text::gbkToUtf8(c.time),
+                                                   text::gbkToUtf8(c.barcode)};
+        std::vector<std::string> fromCsv, fromWorkbook;
+        for (const ReadCell& cell : csvRows[first + i]) fromCsv.push_back(cell.value);
+        for (const ReadCell& cell : sheets[0].rows[first + i]) fromWorkbook.push_back(cell.value);
+        EXPECT_EQ(fromCsv, expected);
+        EXPECT_EQ(fromWorkbook, expected);
+    }
+}
+
+// The workbook's rows wait in the library's temporary files, whose writes the
+// library does not check: a disk that fills up there must fail the export, not
+// give a damaged workbook reported as written. Repeated rows compress so well
+// that the workbook itself would still fit.
+TEST_F(RecordExportTest, AWorkbookWhoseRowsCannotBeStoredFailsAndLeavesNothing) {
+    for (int i = 0; i < 2000; ++i) add("20260306", "10:00:01", std::string(300, '7'));
+    std::ofstream(target("full.xlsx")) << "old";
+    const auto file = target("full.xlsx");
+    ExportResult r;
+    {
+        FileSizeLimit limit(256 * 1024);
+        r = exportRecords(store, {"20260306", file, ExportFormat::Workbook, false});
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "无法写入文件：" + file.string() + "\n" + std::strerror(EFBIG));
+    EXPECT_EQ(slurp(file), "old");
+    EXPECT_EQ(filesIn(out.path() / "out"), std::vector<std::string>{"full.xlsx"});
+}
+
 TEST(RecordExportNames, FormatsDefaultNamesAndTheFallbackName) {
     EXPECT_EQ(formatOfName("a.xlsx"), ExportFormat::Workbook);
     EXPECT_EQ(formatOfName("/x/A.XLSX"), ExportFormat::Workbook);

@@ -58,10 +58,8 @@ inline std::string fromHex(const std::string& hex) {
     return out;
 }
 
-// Every sheet of an .xlsx file as openpyxl reads it.
-inline std::vector<ReadSheet> readXlsxWithOpenpyxl(const std::filesystem::path& file) {
-    std::vector<ReadSheet> sheets;
-    const std::string out = runWorkbooks("read " + shellWord(file.string()));
+inline std::vector<ReadSheet> parseReadSheets(const std::string& out,
+                                              std::vector<ReadSheet> sheets = {}) {
     size_t start = 0;
     while (start < out.size()) {
         size_t end = out.find('\n', start);
@@ -80,6 +78,20 @@ inline std::vector<ReadSheet> readXlsxWithOpenpyxl(const std::filesystem::path& 
         }
     }
     return sheets;
+}
+
+// Every sheet of an .xlsx file as openpyxl reads it.
+inline std::vector<ReadSheet> readXlsxWithOpenpyxl(const std::filesystem::path& file) {
+    return parseReadSheets(runWorkbooks("read " + shellWord(file.string())));
+}
+
+// The rows of a GBK CSV file as Python's csv module splits them, each cell as a
+// spreadsheet shows it (UTF-8): ="…" yields its text, any other formula reads
+// "FORMULA:" and the cell.
+inline std::vector<std::vector<ReadCell>> readCsvAsSpreadsheet(const std::filesystem::path& file) {
+    const auto sheets = parseReadSheets(runWorkbooks("read-csv " + shellWord(file.string())),
+                                        {ReadSheet{"csv", {}}});
+    return sheets.front().rows;
 }
 
 // A cell for makeWorkbook: text, integer or float, at a 1-based row and column.

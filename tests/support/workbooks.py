@@ -4,6 +4,8 @@
   workbooks.py read FILE.xlsx          every sheet, row and cell, read by openpyxl
   workbooks.py write-xlsx CELLS FILE   cells from CELLS written by openpyxl
   workbooks.py write-xls CELLS FILE    cells from CELLS written by xlwt (BIFF8)
+  workbooks.py read-csv FILE.csv       a GBK CSV file read by Python's csv module,
+                                       each cell taken as a spreadsheet takes it
   workbooks.py hostile KIND FILE       a small .xlsx that asks a reader for much:
                                        empty-strings (105 million empty shared
                                        strings, 3 cells naming the first ones),
@@ -36,6 +38,14 @@ def read_cells(path):
     return sheets
 
 
+def excel_text(value):
+    """A cell's text as Excel shows it: the file format writes characters
+    XML cannot hold (a carriage return) as _xHHHH_, which openpyxl leaves as
+    they are and Excel decodes."""
+    import re
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
+
+
 def read(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -45,8 +55,32 @@ def read(path):
         for row in ws.iter_rows():
             out.append("R")
             for c in row:
-                v = "" if c.value is None else str(c.value)
+                v = "" if c.value is None else excel_text(str(c.value))
                 out.append("C\t%s\t%s\t%s" % (c.data_type, c.number_format, v.encode("utf-8").hex()))
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+def spreadsheet_value(cell):
+    """What a spreadsheet shows for a CSV cell: a formula that is one string
+    literal ="..." yields its text; any other formula is reported as one."""
+    if not cell.startswith("="):
+        return cell
+    body = cell[1:]
+    if len(body) >= 2 and body[0] == '"' and body[-1] == '"':
+        inner = body[1:-1]
+        if '"' not in inner.replace('""', ""):
+            return inner.replace('""', '"')
+    return "FORMULA:" + cell
+
+
+def read_csv(path):
+    import csv
+    out = []
+    with open(path, encoding="gbk", newline="") as f:
+        for row in csv.reader(f):
+            out.append("R")
+            for cell in row:
+                out.append("C\ts\t\t%s" % spreadsheet_value(cell).encode("utf-8").hex())
     sys.stdout.write("\n".join(out) + "\n")
 
 
@@ -115,6 +149,8 @@ def hostile(kind, path):
 if __name__ == "__main__":
     if sys.argv[1] == "read":
         read(sys.argv[2])
+    elif sys.argv[1] == "read-csv":
+        read_csv(sys.argv[2])
     elif sys.argv[1] == "write-xlsx":
         write_xlsx(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "write-xls":
