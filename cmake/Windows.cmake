@@ -13,8 +13,11 @@ if(NOT EXISTS "${KORVEL_SQLITE_DIR}/sqlite3.c")
 endif()
 add_library(korvel_sqlite3 STATIC ${KORVEL_SQLITE_DIR}/sqlite3.c)
 target_include_directories(korvel_sqlite3 SYSTEM PUBLIC ${KORVEL_SQLITE_DIR})
+# FTS5 and the pre-update hook keep the search index, as Debian's library does;
+# recursive triggers as Debian's default.
 target_compile_definitions(korvel_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_DQS=0
-  SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_WAL_SYNCHRONOUS=1)
+  SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_WAL_SYNCHRONOUS=1 SQLITE_ENABLE_FTS5
+  SQLITE_ENABLE_PREUPDATE_HOOK SQLITE_DEFAULT_RECURSIVE_TRIGGERS=1)
 target_compile_options(korvel_sqlite3 PRIVATE -w)
 # The name the store links on Linux.
 add_library(PkgConfig::SQLITE3 ALIAS korvel_sqlite3)

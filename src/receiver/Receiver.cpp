@@ -13,6 +13,7 @@
 #include "receiver/ReceiverTexts.h"
 #include "settings/SettingsFile.h"
 #include "store/HistoryStore.h"
+#include "store/SearchIndexer.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreTexts.h"
 #include "text/AsciiCase.h"
@@ -73,6 +74,12 @@ public:
             r_.view_.message(store::texts::systemNotice(), store::texts::batchFailed() + reason,
                              Icon::Error);
         });
+    }
+    void searchIndexProgress(int percent) override {
+        const std::string text =
+            percent < 0 ? std::string()
+                        : store::texts::buildingSearchIndex() + std::to_string(percent) + "%";
+        r_.toView([this, text] { r_.view_.uploadProgress(text); });
     }
     void journalFallback(const std::string& why) override {
         const std::string text = store::texts::journalFallback() + why;
@@ -368,7 +375,18 @@ void Receiver::exitBroadcast(std::function<void()> done) {
     server_->shutdown(1000, std::move(done));
 }
 
+// Keeps the search index behind the adds from now on, building it first for a
+// history that has none (its progress shows as the upload progress does).
+void Receiver::startSearchIndex() {
+    store::SearchIndex* index = store_->searchIndex();
+    if (!index || indexer_) return;
+    indexer_ = std::make_unique<store::SearchIndexer>(
+        *index, store::HistoryStore::databasePath(config_.storage), seams_.get());
+    indexer_->start();
+}
+
 void Receiver::release() {
+    indexer_.reset();
     db_->close();
     if (delivery_.delivery) delivery_.delivery->removeHotKey();
 }

@@ -44,6 +44,7 @@
 namespace korvel::store {
 class SqliteDatabase;
 class HistoryStore;
+class SearchIndexer;
 }  // namespace korvel::store
 namespace korvel::link {
 class LinkHandler;
@@ -181,6 +182,7 @@ private:
     void createHandler();
     void serverStep();
     void databaseStep();
+    void startSearchIndex();
     void addressStep();
     bool waitForSettings(std::chrono::milliseconds limit);
     bool waitForListen(std::chrono::milliseconds limit);
@@ -207,6 +209,7 @@ private:
     std::unique_ptr<settings::SettingsFile> settings_;
     std::unique_ptr<store::SqliteDatabase> db_;
     std::unique_ptr<store::HistoryStore> store_;
+    std::unique_ptr<store::SearchIndexer> indexer_;  // ends before the store and the file
     std::unique_ptr<link::HistoryStoreLink> storeLink_;
     link::DeviceRoster roster_;
     link::SystemClock clock_;

@@ -119,6 +119,7 @@ void Receiver::databaseStep() {
         executor_.post([this] { view_.databaseOpened(false); });
         return;
     }
+    startSearchIndex();
     // The day's lines take their form and names from the settings: wait for them.
     waitForSettings(std::chrono::seconds(30));
     executor_.post([this] {

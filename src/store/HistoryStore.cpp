@@ -33,6 +33,9 @@ constexpr const char* kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS tiaoma_user_id ON tiaoma(user,id,tiaoma);"
     "DROP INDEX IF EXISTS tiaoma_user_code;";
 constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";  // KiB
+constexpr const char* kDeleteNewest =
+    "delete from tiaoma where id in(select id from tiaoma where user=? and tiaoma in(?,?,?) "
+    "order by id desc limit 1)";
 constexpr const char* kInsert =
     "insert into tiaoma(Date,time,user,tiaoma,beizhu) values(?,?,?,?,?)";
 
@@ -163,6 +166,8 @@ void createPrivately(const std::filesystem::path& file) {
 
 HistoryStore::HistoryStore(SqliteDatabase& db, StoreEvents* events) : db_(db), events_(events) {}
 
+HistoryStore::~HistoryStore() = default;
+
 std::filesystem::path HistoryStore::databasePath(const std::filesystem::path& storageFolder) {
     return storageFolder / "data" / "content.db";
 }
@@ -178,6 +183,7 @@ bool HistoryStore::openOrCreate(const std::filesystem::path& storageFolder) {
     if (!db_.tableExists("tiaoma")) db_.exec(kCreateTiaoma);
     if (!db_.tableExists("config")) db_.exec(kCreateConfig);
     db_.exec(kCreateIndexes);
+    if (!index_) index_ = std::make_unique<SearchIndex>(db_);
     const std::string fallback = db_.journalFallback();
     if (!fallback.empty() && events_) events_->journalFallback(fallback);
     return true;
@@ -193,10 +199,16 @@ bool HistoryStore::insertRecord(const std::string& date, const std::string& time
 }
 
 bool HistoryStore::deleteNewestMatching(const std::string& deviceId, const std::string& barcode) {
-    return db_.exec(
-        "delete from tiaoma where id in(select id from tiaoma where user=? and tiaoma in(?,?,?) "
-        "order by id desc limit 1)",
-        {deviceId, barcode, barcode + texts::interceptSuffix(), texts::appPrefix() + barcode});
+    auto guard = db_.lock();
+    if (!searchIndex())
+        return db_.exec(kDeleteNewest, {deviceId, barcode, barcode + texts::interceptSuffix(),
+                                        texts::appPrefix() + barcode});
+    SqliteDatabase::Savepoint unit(db_, "korvel_delete");
+    if (!unit.ok()) return false;
+    SearchIndex::Changes changes(*index_);
+    return db_.exec(kDeleteNewest, {deviceId, barcode, barcode + texts::interceptSuffix(),
+                                    texts::appPrefix() + barcode}) &&
+           changes.apply() && unit.release();
 }
 
 bool HistoryStore::insertUploadBatch(const std::string& batchText, const std::string& deviceId) {
@@ -264,17 +276,26 @@ void HistoryStore::reportBatchFailure(const std::string& gbkError) {
 }
 
 bool HistoryStore::executeChangeStatements(const std::string& gbkSql) {
-    return db_.execRowChanges(gbkSql, "tiaoma");
+    auto guard = db_.lock();
+    if (!searchIndex()) return db_.execRowChanges(gbkSql, "tiaoma");
+    SqliteDatabase::Savepoint unit(db_, "korvel_changes");
+    if (!unit.ok()) return false;
+    SearchIndex::Changes changes(*index_);
+    return db_.execRowChanges(gbkSql, "tiaoma") && changes.apply() && unit.release();
 }
 
 std::optional<std::vector<BarcodeRecord>> HistoryStore::selectRecords(const std::string& where,
                                                                       const std::string& value,
                                                                       Order order, int limit) {
-    SqliteCursor cursor =
-        db_.query("select id,Date,time,user,tiaoma,beizhu from tiaoma where " + where +
-                      (order == Order::NewestFirst ? " order by id desc" : " order by id") +
-                      " limit " + std::to_string(limit),
-                  {value});
+    return readRecords("select id,Date,time,user,tiaoma,beizhu from tiaoma where " + where +
+                           (order == Order::NewestFirst ? " order by id desc" : " order by id") +
+                           " limit " + std::to_string(limit),
+                       value);
+}
+
+std::optional<std::vector<BarcodeRecord>> HistoryStore::readRecords(const std::string& sql,
+                                                                    const std::string& value) {
+    SqliteCursor cursor = db_.query(sql, {value});
     if (!cursor.isValid()) return std::nullopt;
     std::vector<BarcodeRecord> records;
     while (cursor.step())
@@ -295,7 +316,44 @@ std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsOfDevice(const st
 
 std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsContaining(const std::string& part,
                                                                           int limit, Order order) {
+    if (indexCanNarrow(part))
+        if (auto found = searchThroughIndex(part, limit, order)) return found;
     return selectRecords("tiaoma like '%' || ? || '%'", part, order, limit);
+}
+
+// The records up to the mark come from the index, the tail above it from a
+// scan; newest first means the tail first. None when the file has no index.
+std::optional<std::vector<BarcodeRecord>> HistoryStore::searchThroughIndex(const std::string& part,
+                                                                           int limit, Order order) {
+    auto guard = db_.lock();
+    // The mark and the index are read in one snapshot.
+    SqliteDatabase::Savepoint snapshot(db_, "korvel_search_read");
+    if (!snapshot.ok()) return std::nullopt;
+    const std::optional<int64_t> mark = readSearchMark(db_);
+    if (!mark) return std::nullopt;
+    const std::string direction = order == Order::NewestFirst ? " desc" : "";
+    const std::string tail = "select id,Date,time,user,tiaoma,beizhu from tiaoma where id > " +
+                             std::to_string(*mark) +
+                             " and tiaoma like '%' || ? || '%' order by id" + direction + " limit ";
+    const std::string indexed =
+        "select t.id,t.Date,t.time,t.user,t.tiaoma,t.beizhu from korvel_search s cross join "
+        "tiaoma t on t.id = s.rowid where s.tiaoma like '%' || ?1 || '%' and t.tiaoma like '%' "
+        "|| ?1 || '%' and s.rowid <= " +
+        std::to_string(*mark) + " order by s.rowid" + direction + " limit ";
+    const std::string& first = order == Order::NewestFirst ? tail : indexed;
+    const std::string& second = order == Order::NewestFirst ? indexed : tail;
+    std::optional<std::vector<BarcodeRecord>> found =
+        readRecords(first + std::to_string(limit), part);
+    if (!found) return std::nullopt;
+    const int more = limit - static_cast<int>(found->size());
+    if (more > 0) {
+        std::optional<std::vector<BarcodeRecord>> rest =
+            readRecords(second + std::to_string(more), part);
+        if (!rest) return std::nullopt;
+        found->insert(found->end(), rest->begin(), rest->end());
+    }
+    snapshot.release();
+    return found;
 }
 
 std::optional<std::vector<BarcodeRecord>> HistoryStore::recordsWithRemark(const std::string& remark,

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/BarcodeRecord.h"
+#include "store/SearchIndex.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreEvents.h"
 
@@ -19,12 +21,17 @@ public:
     enum class Order { OldestFirst, NewestFirst };
 
     explicit HistoryStore(SqliteDatabase& db, StoreEvents* events = nullptr);
+    ~HistoryStore();
 
     // <storageFolder>/data/content.db
     static std::filesystem::path databasePath(const std::filesystem::path& storageFolder);
 
-    // Creates the folders, opens (or creates) the file and the tables.
+    // Creates the folders, opens (or creates) the file and the tables, and
+    // keeps the search index right through every change made here.
     bool openOrCreate(const std::filesystem::path& storageFolder);
+    // The search index of the file opened by openOrCreate; none before, or
+    // when this SQLite cannot keep one.
+    SearchIndex* searchIndex() { return index_ && index_->ready() ? index_.get() : nullptr; }
 
     // Stores one record; `barcode` comes back without the input placeholder.
     bool insertRecord(const std::string& date, const std::string& time, const std::string& user,
@@ -56,6 +63,7 @@ public:
                                                               int limit);
     // Records whose barcode contains `part`, at most `limit`. `part` is a LIKE
     // pattern piece: "%" and "_" stay wildcards, A to Z match either case.
+    // The search index narrows the records read where it can (SearchIndex.h).
     std::optional<std::vector<BarcodeRecord>> recordsContaining(const std::string& part, int limit,
                                                                 Order order);
     // Records with exactly this remark, newest first, at most `limit`.
@@ -80,10 +88,15 @@ private:
     std::optional<std::vector<BarcodeRecord>> selectRecords(const std::string& where,
                                                             const std::string& value, Order order,
                                                             int limit);
+    std::optional<std::vector<BarcodeRecord>> readRecords(const std::string& sql,
+                                                          const std::string& value);
+    std::optional<std::vector<BarcodeRecord>> searchThroughIndex(const std::string& part, int limit,
+                                                                 Order order);
     void reportBatchFailure(const std::string& gbkError);
 
     SqliteDatabase& db_;
     StoreEvents* events_;
+    std::unique_ptr<SearchIndex> index_;
 };
 
 }  // namespace korvel::store

@@ -140,6 +140,7 @@ public:
 
 private:
     friend class SqliteCursor;
+    friend class SearchIndex;  // the index needs SQLite's values and hooks as they are
 
     bool execUtf8(const std::string& utf8Sql);
     void useCrashSafeJournal();

@@ -23,6 +23,10 @@ public:
     // A batch was refused or rolled back; `reason` says why.
     virtual void batchFailed(const std::string& reason) { (void)reason; }
 
+    // The search index of an existing history is being built: `percent` done,
+    // or -1 when the build ended. From the index's own thread.
+    virtual void searchIndexProgress(int percent) { (void)percent; }
+
     // The file could not use the write-ahead log; `why` is the reason.
     virtual void journalFallback(const std::string& why) { (void)why; }
 };

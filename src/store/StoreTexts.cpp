@@ -18,6 +18,7 @@ KORVEL_GBK_TEXT(addingSeparator, ")：")
 KORVEL_GBK_TEXT(batchFailed, "添加记录失败。\r\n错误信息：")
 KORVEL_GBK_TEXT(systemNotice, "系统提示")
 KORVEL_GBK_TEXT(journalFallback, "历史数据库未能使用预写日志，改用普通日志（较慢）：")
+KORVEL_GBK_TEXT(buildingSearchIndex, "正在建立搜索索引：")
 
 #undef KORVEL_GBK_TEXT
 

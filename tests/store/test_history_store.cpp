@@ -17,8 +17,10 @@ TEST(HistoryStoreOpen, FirstStartCreatesFoldersFileAndBothTables) {
     EXPECT_TRUE(std::filesystem::is_directory(storage / "data"));
     EXPECT_TRUE(std::filesystem::is_regular_file(storage / "data" / "content.db"));
     EXPECT_EQ(store.countRecords(), 0);
+    // The history's own tables; the search index's tables are ours, beside them.
     auto tables = rawRows(storage / "data" / "content.db",
-                          "select sql from sqlite_master where type='table' order by name");
+                          "select sql from sqlite_master where type='table' and name not like "
+                          "'korvel\\_search%' escape '\\' order by name");
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0][0],
               "CREATE TABLE config(id integer PRIMARY KEY,com_name text unique,com_status "
