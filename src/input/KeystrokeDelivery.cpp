@@ -8,6 +8,7 @@
 #include "input/GbkText.h"
 #include "input/Utf16.h"
 #include "text/Gbk.h"
+#include "text/HalfWidth.h"
 
 namespace korvel::input {
 
@@ -20,6 +21,10 @@ std::string lateText(std::chrono::milliseconds within) {
                                  ? std::to_string(within.count() / 1000) + "秒"
                                  : std::to_string(within.count()) + "毫秒";
     return "条码到达后" + span + "内未能输入，已跳过（记录已保存）";
+}
+
+std::string tooLongText() {
+    return "条码超过" + std::to_string(kLongestTypedBarcode) + "个字符，已跳过（记录已保存）";
 }
 }  // namespace
 
@@ -207,6 +212,9 @@ void KeystrokeDelivery::runDeliver(const std::string& gbk, const ScanContext& sc
                                    TimePoint deadline) {
     const DeliveryOptions opts = options();
     if (!opts.enabled) return;
+    // Before the chooser: an expression over a megabyte would hold every barcode behind it.
+    if (text::charCount(gbk) > kLongestTypedBarcode) return tooLong();
+    tooLongTold_ = false;
     if (now() >= deadline) return skipped();
     OutputChooser chooser;
     {
@@ -369,6 +377,12 @@ void KeystrokeDelivery::skipped() {
     if (skipping_) return;  // said once for the whole run
     skipping_ = true;
     report(Outcome::failed(lateText(limits_.typeWithin)));
+}
+
+void KeystrokeDelivery::tooLong() {
+    if (tooLongTold_) return;  // said once for the whole run
+    tooLongTold_ = true;
+    report(Outcome::failed(tooLongText()));
 }
 
 void KeystrokeDelivery::runCapture(WindowId window) {

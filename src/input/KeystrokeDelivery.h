@@ -25,6 +25,10 @@
 // Enhanced delivery that fails the same way barcode after barcode (the picked
 // window is no longer there to type into) is told once: again only after
 // typing into the picked window worked, or a new window was picked.
+//
+// A barcode longer than kLongestTypedBarcode characters is neither given to
+// the output chooser nor typed (the caller has stored and shown it); the error
+// sink hears that once per run of such barcodes.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +45,9 @@
 #include "input/OutputSequence.h"
 
 namespace korvel::input {
+
+// More than any symbology holds (a QR code: 7,089 digits); longer is hostile and costly to match.
+inline constexpr std::int64_t kLongestTypedBarcode = 8192;  // characters: a double-byte one is one
 
 enum class PostKind { Character, Press };
 
@@ -140,6 +147,7 @@ private:
     void runCapture(WindowId window);
     void waitForPendingPaste(std::chrono::milliseconds limit);
     void skipped();
+    void tooLong();
     void report(const Outcome& outcome);
     // Reports what posting to the picked window gave, unless it is the failure told last.
     void reportPosted(const Outcome& outcome);
@@ -162,6 +170,8 @@ private:
     std::optional<std::uint64_t> pendingPaste_;
     // Delivery thread only: barcodes have been skipped since the last one typed in time.
     bool skipping_ = false;
+    // Delivery thread only: a barcode too long to type was told, and none shorter came since.
+    bool tooLongTold_ = false;
     // Delivery thread only: the failure of posting to the picked window told last.
     std::optional<std::string> postFailureTold_;
 

@@ -1,10 +1,11 @@
 #include "input/RulesFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "files/ReplacedFile.h"
 
 namespace korvel::input {
 namespace {
@@ -154,29 +155,11 @@ std::string writeRulesFile(const std::filesystem::path& file,
     for (size_t i = 0; i < rules.size(); ++i)
         if (const std::string why = ruleError(rules[i]); !why.empty())
             return "rule " + std::to_string(i + 1) + ": " + why;
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    const std::string text = rulesText(rules);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + pathText(temp) + ": " + std::strerror(errno);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            const std::string why = std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return "cannot write " + pathText(temp) + ": " + why;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return "cannot replace " + pathText(file) + ": " + ec.message();
-    }
-    return {};
+    const auto failure = files::replaceFile(file, rulesText(rules));
+    if (!failure) return {};
+    const char* what =
+        failure->step == files::ReplaceStep::Rename ? "cannot replace " : "cannot write ";
+    return what + pathText(file) + ": " + failure->reason;
 }
 
 }  // namespace korvel::input

@@ -31,8 +31,9 @@ std::string rulesText(const std::vector<OutputRule>& rules);
 // A missing file holds no rules.
 RulesRead readRulesFile(const std::filesystem::path& file);
 
-// Writes the whole file under a temporary name and renames it over the old
-// one, so a reader never sees half a file. The reason when it fails.
+// Writes the whole file under a temporary name, flushes it to the disk and
+// renames it over the old one, so neither a reader nor a power cut ever finds
+// half a file. The reason when it fails.
 std::string writeRulesFile(const std::filesystem::path& file, const std::vector<OutputRule>& rules);
 
 }  // namespace korvel::input

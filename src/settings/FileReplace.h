@@ -6,16 +6,18 @@
 #include <optional>
 #include <string_view>
 
+#include "files/DiskCalls.h"
+
 namespace korvel::settings {
 
-using FileMode = unsigned;  // permission bits where the system has them
+using files::FileMode;
 
 // The permissions to keep when `file` (which exists) is replaced; none when
 // the user may not change it (no write permission, or read-only on Windows).
 std::optional<FileMode> writableFileMode(const std::filesystem::path& file);
 
 // Replaces (or creates) `file` with `content`, creating its folder; `mode`
-// are the permissions of the new file (the system's default when none).
+// are the permissions of the new file (0644 when none).
 bool replaceFile(const std::filesystem::path& file, std::string_view content,
                  std::optional<FileMode> mode);
 

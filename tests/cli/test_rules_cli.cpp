@@ -25,8 +25,9 @@ class RulesCli : public ::testing::Test {
 protected:
     std::filesystem::path rulesFile() const { return storage.path() / "rules.txt"; }
 
-    Finished rules(const std::vector<std::string>& args) const {
-        std::string line = shellWord(KORVEL_BIN) + " rules";
+    // `shell`: commands the shell runs first, in the same process (limits it sets hold for korvel).
+    Finished rules(const std::vector<std::string>& args, const std::string& shell = "") const {
+        std::string line = shell + shellWord(KORVEL_BIN) + " rules";
         for (const auto& a : args) line += " " + shellWord(a);
         line += " --storage " + shellWord(storage.path().string());
         return testsupport::runShell(line, work.path());
@@ -165,15 +166,20 @@ TEST_F(RulesCli, ADamagedOrUnwritableFileExitsOneAndIsLeftAsItIs) {
         EXPECT_EQ(slurp(rulesFile()), damaged);
     }
 
-    // The temporary file cannot be made (a folder holds its name; even root cannot).
+    // The new file cannot be written whole (a file size limit of 512 bytes,
+    // which binds root too; the signal it raises ignored, so write() fails).
     std::filesystem::remove(rulesFile());
     add({"--output", "x"});
     const std::string before = slurp(rulesFile());
-    std::filesystem::create_directory(rulesFile().string() + ".tmp");
-    const Finished r = rules({"add", "--output", "y"});
+    ASSERT_GT(before.size(), 512u);
+    const Finished r = rules({"add", "--output", "y"}, "trap '' XFSZ; ulimit -f 1; ");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(rulesFile()), before);
+    std::vector<std::string> names;  // and no temporary file beside it
+    for (const auto& entry : std::filesystem::directory_iterator(storage.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"rules.txt"});
 }
 
 }  // namespace

@@ -588,6 +588,68 @@ TEST(TimedDelivery, EachRunOfSkippedBarcodesIsSaidOnce) {
     EXPECT_EQ(rig.errors(), (std::vector<std::string>{kLate, kLate}));
 }
 
+const std::string kTooLong = "条码超过8192个字符，已跳过（记录已保存）";
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Output rules that match every barcode stand behind the chooser: what it is
+// asked about is matched, and its Tab is what typing it looks like.
+TEST_F(RecordedDelivery, ABarcodeOverTheLimitIsNeitherMatchedNorTypedCountingCharacters) {
+    const std::string doubleByte = text::utf8ToGbk("条");
+    const struct {
+        const char* name;
+        std::string gbk;
+        bool typed;
+    } rows[] = {
+        {"8,192 characters", std::string(8192, '7'), true},
+        {"8,193 characters", std::string(8193, '7'), false},
+        {"8,191 and a double-byte one: 8,193 bytes", std::string(8191, '7') + doubleByte, true},
+        {"8,192 double-byte characters", repeated(doubleByte, 8192), true},
+        {"8,193 double-byte characters", repeated(doubleByte, 8193), false},
+    };
+    int matched = 0;
+    std::vector<std::string> errors;
+    delivery.onError([&](const std::string& e) { errors.push_back(e); });
+    delivery.setOutputChooser([&](const ScanInput&) -> std::optional<OutputSequence> {
+        ++matched;
+        return OutputSequence{OutputStep::keyStep(9)};
+    });
+    delivery.setOptions({true, false, false, 13});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        errors.clear();
+        matched = 0;
+        delivery.deliver(row.gbk);
+        EXPECT_EQ(run(), row.typed ? keyPress(9) : Lines{});
+        EXPECT_EQ(matched, row.typed ? 1 : 0);
+        EXPECT_EQ(errors, row.typed ? std::vector<std::string>{} : std::vector{kTooLong});
+    }
+}
+
+TEST_F(RecordedDelivery, ARunOfBarcodesTooLongToTypeIsToldOnce) {
+    std::vector<std::string> errors;
+    delivery.onError([&](const std::string& e) { errors.push_back(e); });
+    delivery.setOptions({true, false, true, 13});
+    const std::string tooLong(8193, '7');
+    delivery.setClipboard(tooLong);  // the caller still puts it there
+    delivery.deliver(tooLong);
+    delivery.deliver(tooLong);
+    EXPECT_EQ(run(), Lines{"clipboard " + tooLong});
+    EXPECT_EQ(errors, std::vector{kTooLong});
+
+    // One that is typed ends the run: the next long one is news.
+    log.clear();
+    delivery.deliver("6901234567892");
+    delivery.deliver(tooLong);
+    EXPECT_EQ(run(), concat({kCtrlV, keyPress(13)}));
+    EXPECT_EQ(errors, (std::vector{kTooLong, kTooLong}));
+}
+
 class FailingKeyboard : public RecordingKeyboard {
 public:
     using RecordingKeyboard::RecordingKeyboard;

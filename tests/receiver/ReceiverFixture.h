@@ -60,6 +60,8 @@ struct FakeView : ReceiverView {
         answer(yes);
     }
     void notice(const std::string& text) override { notices.push_back(text::gbkToUtf8(text)); }
+    std::vector<std::string> deliveryFailures;
+    void deliveryFailed(const std::string& why) override { deliveryFailures.push_back(why); }
 };
 
 // Keyboard and clipboard that record, behind real delivery.

@@ -13,6 +13,24 @@ TEST_F(ReceiverTest, EveryDeviceTypesUnlessOnlyKnownOnesMay) {
     EXPECT_TRUE(view.unknownDevices.empty());
 }
 
+// A barcode longer than any symbology holds can only be hostile: stored and
+// shown as always, never typed, and said once for a run of them.
+TEST_F(ReceiverTest, ABarcodeTooLongToTypeIsStoredAndShownButNotTyped) {
+    start(kTypingConfig);
+    const std::string tooLong(8193, '2'), longest(8192, '1');
+    add("866", tooLong);
+    add("866", tooLong);
+    EXPECT_EQ(pastes(), 0u);
+    add("866", longest);
+    EXPECT_EQ(pastes(), 1u);
+    ASSERT_EQ(view.lines.size(), 3u);
+    EXPECT_NE(view.lines[1].find(tooLong), std::string::npos);
+    EXPECT_NE(receiver->searchText(tooLong).find(tooLong), std::string::npos);
+    executor.drain();
+    EXPECT_EQ(view.deliveryFailures,
+              std::vector<std::string>{"条码超过8192个字符，已跳过（记录已保存）"});
+}
+
 // A fresh device-name map holds two placeholder entries; a phone calling
 // itself by one of those ids was approved by no one.
 TEST_F(ReceiverTest, ThePlaceholdersOfAFreshMapAreNotKnownDevices) {
