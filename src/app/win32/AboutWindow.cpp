@@ -78,8 +78,8 @@ void openAboutWindow(HWND owner, const std::wstring& siteRoot) {
     SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     const std::wstring caption = L"<a>访问APP网站(" + siteRoot + L")</a>";
     child(open, WC_LINK, caption.c_str(), 0, {0, 67, 288, 20}, dpi, kAboutSite);
-    // Below the site's link, in the middle, inside the window's fixed size.
-    child(open, WC_LINK, L"<a>许可证…</a>", 0, {120, 86, 60, 14}, dpi, kAboutLicences);
+    // Under the start of the site's link, inside the window's fixed size.
+    child(open, WC_LINK, L"<a>许可证…</a>", 0, {0, 86, 60, 14}, dpi, kAboutLicences);
     applyFont(open, uiFont(dpi));
     ShowWindow(open, SW_SHOWNORMAL);
 }
