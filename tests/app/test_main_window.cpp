@@ -131,10 +131,9 @@ TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
         const char* name;
         QRect place;
     } controls[] = {
-        {"编辑框1", {40, 19, 207, 41}},
-        {"图片框1", {207, 6, 60, 60}},
-        {"超级链接框2", {0, 67, 288, 20}},
-        {"许可证", {0, 87, 288, 20}},
+        {"编辑框1", {40, 19, 207, 41}},    {"图片框1", {207, 6, 60, 60}},
+        {"超级链接框2", {0, 67, 288, 20}}, {"版本", {0, 87, 140, 20}},
+        {"许可证", {148, 87, 140, 20}},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -147,11 +146,17 @@ TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
     auto* lines = about.findChild<QTextEdit*>(QStringLiteral("编辑框1"));
     ASSERT_NE(lines, nullptr);
     EXPECT_LE(lines->document()->size().height(), lines->viewport()->height());
-    // The licence link is whole inside the window's fixed size.
-    auto* licences = about.findChild<QLabel*>(QStringLiteral("许可证"));
-    ASSERT_NE(licences, nullptr);
-    EXPECT_TRUE(about.rect().contains(licences->geometry()));
-    EXPECT_LE(licences->sizeHint().height(), licences->height());
+    // The version and the licence link are whole inside the window's fixed size.
+    for (const char* name : {"版本", "许可证"}) {
+        SCOPED_TRACE(name);
+        auto* label = about.findChild<QLabel*>(QString::fromUtf8(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(about.rect().contains(label->geometry()));
+        EXPECT_LE(label->sizeHint().height(), label->height());
+        EXPECT_LE(label->sizeHint().width(), label->width());
+    }
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("版本"))->text(),
+              QStringLiteral("Korvel " KORVEL_VERSION));
 }
 
 TEST_F(MainWindowTest, LicenceLinkShowsTheLicenceAndTheThirdPartyList) {

@@ -672,7 +672,7 @@ TEST_F(WindowTest, OutputRulesWindowSavesATypedRuleAndRefusesABadExpression) {
 }
 #endif
 
-TEST_F(WindowTest, AboutWindowKeepsItsSizeAndItsLicenceLinkShowsTheLicences) {
+TEST_F(WindowTest, AboutWindowKeepsItsSizeShowsTheVersionAndItsLicenceLinkTheLicences) {
     menu(kAbout);
     HWND about = nullptr;
     ASSERT_TRUE(waitFor([&] { return (about = findShown(korvel_->processId(), L"KorvelAbout")); }));
@@ -682,10 +682,11 @@ TEST_F(WindowTest, AboutWindowKeepsItsSizeAndItsLicenceLinkShowsTheLicences) {
     GetWindowRect(about, &outer);
     EXPECT_EQ(outer.right - outer.left, MulDiv(312, static_cast<int>(dpi), 96));
     EXPECT_EQ(outer.bottom - outer.top, MulDiv(130, static_cast<int>(dpi), 96));
-    // Both links lie whole inside the window's client area.
+    EXPECT_EQ(textOf(GetDlgItem(about, kAboutVersion)), L"Korvel " KORVEL_VERSION);
+    // The links and the version lie whole inside the window's client area.
     RECT client;
     GetClientRect(about, &client);
-    for (int id : {kAboutSite, kAboutLicences}) {
+    for (int id : {kAboutSite, kAboutLicences, kAboutVersion}) {
         SCOPED_TRACE(id);
         HWND link = GetDlgItem(about, id);
         ASSERT_NE(link, nullptr);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "about/Licences.h"
+#include "about/Version.h"
 #include "app/gui/AppIcon.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QtText.h"
@@ -60,14 +61,19 @@ AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* own
     connect(link, &QLabel::linkActivated, this,
             [&dialogs](const QString& url) { dialogs.openUrl(url); });
 
-    // Below the site's link, inside the window's fixed size.
+    // Below the site's link, inside the window's fixed size: the version, and the
+    // link to the licences beside it.
+    auto* version = new QLabel(QStringLiteral("Korvel " KORVEL_VERSION), this);
+    version->setObjectName(QStringLiteral("版本"));
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version->setGeometry(0, 87, 140, 20);
     auto* licences = new QLabel(this);
     licences->setObjectName(QStringLiteral("许可证"));
     licences->setText(QStringLiteral("<a href=\"licences\">%1</a>")
                           .arg(QString::fromUtf8(ui::kLicenceLink).toHtmlEscaped()));
     licences->setTextFormat(Qt::RichText);
-    licences->setAlignment(Qt::AlignCenter);
-    licences->setGeometry(0, 87, 288, 20);
+    licences->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    licences->setGeometry(148, 87, 140, 20);
     connect(licences, &QLabel::linkActivated, this, [this] { showLicences(); });
 }
 

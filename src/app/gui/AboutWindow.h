@@ -1,6 +1,7 @@
 #pragma once
 // The about window "关于Korvel": contact lines, the program's picture, a link to the
-// product web site and "许可证…", which opens the licence window.
+// product web site, the program's version and "许可证…", which opens the licence
+// window.
 #include <QDialog>
 #include <QPointer>
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "about/Version.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/LicenceWindow.h"
 #include "app/win32/SideWindowIds.h"
@@ -78,8 +79,11 @@ void openAboutWindow(HWND owner, const std::wstring& siteRoot) {
     SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     const std::wstring caption = L"<a>访问APP网站(" + siteRoot + L")</a>";
     child(open, WC_LINK, caption.c_str(), 0, {0, 67, 288, 20}, dpi, kAboutSite);
-    // Under the start of the site's link, inside the window's fixed size.
-    child(open, WC_LINK, L"<a>许可证…</a>", 0, {0, 86, 60, 14}, dpi, kAboutLicences);
+    // Under the start of the site's link, inside the window's fixed size: the
+    // version, and the link to the licences beside it.
+    child(open, L"STATIC", L"Korvel " KORVEL_VERSION, SS_LEFT | SS_NOPREFIX, {0, 86, 80, 14}, dpi,
+          kAboutVersion);
+    child(open, WC_LINK, L"<a>许可证…</a>", 0, {84, 86, 60, 14}, dpi, kAboutLicences);
     applyFont(open, uiFont(dpi));
     ShowWindow(open, SW_SHOWNORMAL);
 }

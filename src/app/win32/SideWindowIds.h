@@ -39,6 +39,7 @@ enum SideControlId : int {
     // 关于Korvel
     kAboutSite = 380,  // 超级链接框2
     kAboutLicences,    // 许可证…
+    kAboutVersion,     // Korvel x.y.z
     // 许可证
     kLicenceText = 390,
 };
