@@ -1,7 +1,10 @@
-; The Windows installer: makensis -DVERSION=x.y -DPROGRAM=korvel.exe
-; -DCONSOLE_PROGRAM=korvelc.exe -DOUTFILE=setup.exe korvel.nsi (scripts/package-windows).
-; korvel.exe is the window program the Start menu starts; korvelc.exe is the
-; same program for consoles and scripts. A per-user install into the user's programs
+; The Windows installer: makensis -DVERSION=x.y.z -DPROGRAM=korvel.exe
+; -DCONSOLE_PROGRAM=korvelc.exe -DLICENCE=LICENSE.txt -DTHIRD_PARTY=third-party-licences.txt
+; -DOUTFILE=setup.exe korvel.nsi (scripts/package-windows, which reads the version
+; the build wrote from CMakeLists.txt). korvel.exe is the window program the Start
+; menu starts; korvelc.exe is the same program for consoles and scripts. Korvel's
+; MIT licence is shown on a page of its own and installed with the third-party
+; licences beside the programs. A per-user install into the user's programs
 ; folder, so no administrator is asked; the user's data (Documents\Korvel) is
 ; the program's own and is never touched here.
 Unicode true
@@ -31,6 +34,7 @@ ShowInstDetails show
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\korvel.exe"
@@ -39,6 +43,15 @@ ShowInstDetails show
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
+
+; The setup program's own version information (Explorer's Details tab).
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "${NAME}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "${NAME} ${VERSION} 安装程序"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "Copyright (c) The Korvel authors, MIT licence"
 
 LangString AskClose ${LANG_SIMPCHINESE} "${NAME} 正在运行。$\r$\n按“确定”关闭它并继续，按“取消”退出。"
 LangString StillRunning ${LANG_SIMPCHINESE} "${NAME} 未能关闭，请先退出它再试。"
@@ -138,6 +151,8 @@ Section "Korvel"
   SetOutPath "$INSTDIR"
   File "/oname=korvel.exe" "${PROGRAM}"
   File "/oname=korvelc.exe" "${CONSOLE_PROGRAM}"
+  File "/oname=LICENSE.txt" "${LICENCE}"
+  File "/oname=third-party-licences.txt" "${THIRD_PARTY}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\korvel.exe" "${SHORTCUT_ARGS}"
 
@@ -160,6 +175,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\korvel.exe"
   Delete "$INSTDIR\korvelc.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\third-party-licences.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

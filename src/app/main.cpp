@@ -3,19 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "about/Version.h"
 #include "app/cli/Arguments.h"
 #include "app/cli/AutostartCommand.h"
 #include "app/cli/CallerStreams.h"
-#ifdef KORVEL_WITH_SPREADSHEETS
-#include "app/cli/CheckCommand.h"
-#include "app/cli/ExportCommand.h"
-#include "check/IsolatedRead.h"
-#endif
-#include "app/cli/HistoryCommand.h"
+#include "app/cli/Commands.h"
 #include "app/cli/Options.h"
-#include "app/cli/QrCommand.h"
-#ifdef KORVEL_WITH_OUTPUT_RULES
-#include "app/cli/RulesCommand.h"
+#ifdef KORVEL_WITH_SPREADSHEETS
+#include "check/IsolatedRead.h"
 #endif
 #ifdef KORVEL_WITH_GUI
 #include "app/GuiMain.h"
@@ -27,10 +22,10 @@ using namespace korvel::app;
 
 namespace {
 
-// What the window gets: no command, no --help, --headless, --pick or --autostart.
-bool opensWindow(const std::string& command, const Options& options) {
-    return command.empty() && options.error.empty() && !options.help && options.rest.empty() &&
-           !options.autostart && !options.pick && !options.headless;
+// What the window gets: no command, no --help, --version, --headless, --pick or --autostart.
+bool opensWindow(const Command* command, const Options& options) {
+    return !command && options.error.empty() && !options.help && !options.version &&
+           options.rest.empty() && !options.autostart && !options.pick && !options.headless;
 }
 
 }  // namespace
@@ -42,12 +37,8 @@ int main(int argc, char** argv) {
         return korvel::check::runListReaderChild();
 #endif
     std::vector<std::string> args = commandLineArguments(argc, argv);
-    std::string command;
-    if (!args.empty() && (args[0] == "qr" || args[0] == "history" || args[0] == "export" ||
-                          args[0] == "check" || args[0] == "rules")) {
-        command = args[0];
-        args.erase(args.begin());
-    }
+    const Command* command = args.empty() ? nullptr : findCommand(args[0]);
+    if (command) args.erase(args.begin());
     Options options = parseOptions(args);
     if (!opensWindow(command, options)) useCallerStreams();
     if (!options.error.empty()) {
@@ -58,27 +49,11 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
-    if (command == "qr") return runQrCommand(options.rest, options);
-    if (command == "history") return runHistoryCommand(options.rest, options);
-#ifdef KORVEL_WITH_OUTPUT_RULES
-    if (command == "rules") return runRulesCommand(options.rest, options);
-#else
-    if (command == "rules") {
-        std::fprintf(stderr, "korvel rules: not available in this build (no RE2)\n");
-        return 2;
+    if (options.version) {
+        std::fputs("korvel " KORVEL_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-#endif
-#ifdef KORVEL_WITH_SPREADSHEETS
-    if (command == "export") return runExportCommand(options.rest, options);
-    if (command == "check") return runCheckCommand(options.rest, options);
-#else
-    if (command == "export" || command == "check") {
-        // The workbook libraries (libxlsxwriter, freexl, minizip, expat) are not
-        // there for this platform; nothing is faked in their place.
-        std::fprintf(stderr, "korvel %s: not available in this build\n", command.c_str());
-        return 2;
-    }
-#endif
+    if (command) return command->run(options.rest, options);
     if (!options.rest.empty()) {
         std::fprintf(stderr, "korvel: unknown argument '%s'\n\n%s", options.rest[0].c_str(),
                      usageText().c_str());

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "about/Version.h"
+
 namespace korvel::receiver {
 
 // This program's release number, compared with field 1 of the update text.
-inline constexpr long long kOwnRelease = 8;
+inline constexpr long long kOwnRelease = about::kReleaseNumber;
 
 struct UpdateNotice {
     long long release = 0;  // field 1

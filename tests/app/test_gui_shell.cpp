@@ -23,6 +23,7 @@
 
 #include "GuiTestSupport.h"
 #include "ShellFixture.h"
+#include "about/Version.h"
 #include "app/gui/AddSearchBox.h"
 #include "app/gui/DeliveryPanel.h"
 #include "app/gui/GuiShell.h"
@@ -46,6 +47,9 @@ using test::TestPhone;
 using test::waitUntil;
 
 namespace {
+
+// Status bar part 2 as the window starts with it.
+const QString kVersionPart = QStringLiteral("版本：") + QStringLiteral(KORVEL_DISPLAY_VERSION);
 
 // The first connection a phone gets already meets the stored delivery options.
 TEST_F(ShellTest, SettingsAreAppliedBeforeTheServerListens) {
@@ -413,15 +417,17 @@ TEST_F(ShellTest, FetchAllAsksOnlyPhonesOfVersion62) {
 TEST_F(ShellTest, UpdateTextsMarkTheStatusBarOnlyForANewerRelease) {
     startAndWait();
     ASSERT_EQ(fetched, std::vector<std::string>{"http://service.test/pc/newver.txt"});
+    const std::string own = std::to_string(about::kReleaseNumber);
+    const std::string newer = std::to_string(about::kReleaseNumber + 1);
     struct Case {
-        const char* text;
+        std::string text;
         bool shown;
     };
     const Case cases[] = {
-        {"8|x|不该出现|y", false},
-        {"9|x", false},
+        {own + "|x|不该出现|y", false},
+        {newer + "|x", false},
         {"", false},
-        {"9|x|第一句\\n第二句|y", true},
+        {newer + "|x|第一句\\n第二句|y", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -431,7 +437,7 @@ TEST_F(ShellTest, UpdateTextsMarkTheStatusBarOnlyForANewerRelease) {
         shell->checkForUpdate();
         EXPECT_EQ(dialogs.boxes.size(), c.shown ? 1u : 0u);
         EXPECT_EQ(window->status()->part(2),
-                  c.shown ? QStringLiteral("版本：V1.6(有新版)") : QStringLiteral("版本：V1.6"));
+                  c.shown ? (kVersionPart + QStringLiteral("(有新版)")) : kVersionPart);
     }
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("更新提示"));
@@ -461,7 +467,7 @@ TEST_F(ShellTest, StatusBarClickAreas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         window->status()->setPart(
-            2, c.marked ? QStringLiteral("版本：V1.6(有新版)") : QStringLiteral("版本：V1.6"));
+            2, c.marked ? (kVersionPart + QStringLiteral("(有新版)")) : kVersionPart);
         dialogs.urls.clear();
         shell->statusPressed(c.x);
         if (c.url)
@@ -470,7 +476,7 @@ TEST_F(ShellTest, StatusBarClickAreas) {
             EXPECT_TRUE(dialogs.urls.empty());
     }
     // A real press on the bar reaches the same handler with its x position.
-    window->status()->setPart(2, QStringLiteral("版本：V1.6"));
+    window->status()->setPart(2, kVersionPart);
     dialogs.urls.clear();
     QTest::mouseClick(window->status(), Qt::LeftButton, {}, QPoint(700, 10));
     EXPECT_EQ(dialogs.urls,

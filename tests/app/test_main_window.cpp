@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include <fstream>
 
 #include "GuiTestSupport.h"
+#include "about/Licences.h"
+#include "about/Version.h"
 #include "app/gui/AboutWindow.h"
 #include "app/gui/AutostartItem.h"
 #include "app/gui/CodeView.h"
@@ -45,10 +48,10 @@ protected:
 };
 
 TEST_F(MainWindowTest, CaptionPlaceAndStatusBar) {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvel电脑端 V1.6"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvel电脑端 " KORVEL_DISPLAY_VERSION));
     EXPECT_EQ(window->geometry(), QRect(50, 50, 760, 454));
     EXPECT_EQ(window->status()->objectName(), QStringLiteral("状态条1"));
-    EXPECT_EQ(window->status()->part(2), QStringLiteral("版本：V1.6"));
+    EXPECT_EQ(window->status()->part(2), QStringLiteral("版本：" KORVEL_DISPLAY_VERSION));
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
@@ -128,9 +131,9 @@ TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
         const char* name;
         QRect place;
     } controls[] = {
-        {"编辑框1", {40, 19, 207, 41}},
-        {"图片框1", {207, 6, 60, 60}},
-        {"超级链接框2", {0, 67, 288, 20}},
+        {"编辑框1", {40, 19, 207, 41}},    {"图片框1", {207, 6, 60, 60}},
+        {"超级链接框2", {0, 67, 288, 20}}, {"版本", {0, 87, 140, 20}},
+        {"许可证", {148, 87, 140, 20}},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -143,6 +146,44 @@ TEST_F(MainWindowTest, AboutWindowControlsSitAtTheirPlaces) {
     auto* lines = about.findChild<QTextEdit*>(QStringLiteral("编辑框1"));
     ASSERT_NE(lines, nullptr);
     EXPECT_LE(lines->document()->size().height(), lines->viewport()->height());
+    // The version and the licence link are whole inside the window's fixed size.
+    for (const char* name : {"版本", "许可证"}) {
+        SCOPED_TRACE(name);
+        auto* label = about.findChild<QLabel*>(QString::fromUtf8(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(about.rect().contains(label->geometry()));
+        EXPECT_LE(label->sizeHint().height(), label->height());
+        EXPECT_LE(label->sizeHint().width(), label->width());
+    }
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("版本"))->text(),
+              QStringLiteral("Korvel " KORVEL_VERSION));
+}
+
+TEST_F(MainWindowTest, LicenceLinkShowsTheLicenceAndTheThirdPartyList) {
+    app::AboutWindow aboutWindow(QStringLiteral("http://service.test/"), dialogs, window.get());
+    aboutWindow.show();
+    auto* link = aboutWindow.findChild<QLabel*>(QStringLiteral("许可证"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().contains(QStringLiteral(">许可证…</a>")))
+        << link->text().toStdString();
+    emit link->linkActivated(QStringLiteral("licences"));
+    QDialog* shown = aboutWindow.findChild<QDialog*>(QStringLiteral("许可证窗口"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("许可证"));
+    auto* text = shown->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    const QString all = text->toPlainText();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("Korvel " KORVEL_VERSION "\n\nMIT License\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Copyright (c) 2026 The Korvel authors")));
+    // The third-party list in full, to its last line: MPL-2.0 for libxlsxwriter's tmpfileplus.
+    EXPECT_TRUE(all.contains(QStringLiteral("third_party/tmpfileplus/*")));
+    EXPECT_TRUE(all.endsWith(QString::fromStdString(std::string(about::thirdPartyLicences()))));
+    EXPECT_TRUE(about::thirdPartyLicences().find("Mozilla Public License Version 2.0") !=
+                std::string_view::npos);
+    // Asked again, the same window comes forward.
+    emit link->linkActivated(QStringLiteral("licences"));
+    EXPECT_EQ(aboutWindow.findChildren<QDialog*>(QStringLiteral("许可证窗口")).size(), 1);
 }
 
 TEST_F(MainWindowTest, TopLeftSwitchesBetweenCodeAndCalendar) {

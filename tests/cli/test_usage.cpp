@@ -1,10 +1,13 @@
 // `korvel --help` and the manual page come from one table: every option the
-// command line reads is described in both, and each is well formed.
+// command line reads and every sub-command main() dispatches is described in both,
+// and each is well formed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "about/Version.h"
+#include "app/cli/Commands.h"
 #include "app/cli/Options.h"
 #include "app/cli/Usage.h"
 
@@ -33,7 +36,7 @@ TEST(Usage, EveryDescribedOptionIsReadByTheCommandLine) {
 
 TEST(Usage, HelpAndManualPageNameTheSameOptionsAndForms) {
     const std::string help = app::usageText();
-    const std::string man = app::manPage("1.6");
+    const std::string man = app::manPage(about::kVersion);
     const auto& t = app::usageTables();
     for (auto list : {t.forms, t.options, t.environment, t.files}) {
         for (const app::UsageEntry& e : list) {
@@ -45,6 +48,28 @@ TEST(Usage, HelpAndManualPageNameTheSameOptionsAndForms) {
         }
     }
     EXPECT_NE(man.find("\\-\\-autostart on|off"), std::string::npos);
+}
+
+// A command added to the dispatch table and left out of the table of forms fails here.
+TEST(Usage, HelpAndManualPageShowEveryDispatchedCommand) {
+    const std::string help = app::usageText();
+    const std::string man = app::manPage(about::kVersion);
+    for (const app::Command& c : app::commands()) {
+        SCOPED_TRACE(std::string(c.name));
+        const std::string form = "korvel " + std::string(c.name) + " ";
+        EXPECT_NE(help.find("\n  " + form), std::string::npos);
+        EXPECT_NE(man.find(".PP\n\\fB" + app::roffEscape(form)), std::string::npos);  // SYNOPSIS
+        EXPECT_EQ(app::findCommand(c.name), &c);
+    }
+    EXPECT_EQ(app::findCommand("--headless"), nullptr);
+}
+
+TEST(Usage, ManualPageNamesItsVersionAndLicence) {
+    const std::string man = app::manPage(about::kVersion);
+    EXPECT_NE(man.find("\"korvel " + app::roffEscape(about::kVersion) + "\""), std::string::npos);
+    EXPECT_NE(man.find(".SH COPYRIGHT\n" + app::roffEscape(app::usageTables().licence) + "\n"),
+              std::string::npos);
+    EXPECT_NE(app::usageTables().licence.find("MIT licence"), std::string::npos);
 }
 
 TEST(Usage, HelpLinesFitEightyColumns) {

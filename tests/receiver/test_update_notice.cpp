@@ -1,6 +1,7 @@
 // The update text of the product web service.
 #include <gtest/gtest.h>
 
+#include "about/Version.h"
 #include "receiver/UpdateNotice.h"
 #include "text/Gbk.h"
 
@@ -29,8 +30,10 @@ TEST(UpdateText, Fields) {
         EXPECT_EQ(n->release, c.release);
         EXPECT_EQ(text::gbkToUtf8(n->message), c.message);
     }
-    EXPECT_TRUE(receiver::isNewerRelease({9, ""}));
-    EXPECT_FALSE(receiver::isNewerRelease({8, ""}));
+    // Compared with the release number the build was given.
+    EXPECT_TRUE(receiver::isNewerRelease({about::kReleaseNumber + 1, ""}));
+    EXPECT_FALSE(receiver::isNewerRelease({about::kReleaseNumber, ""}));
+    EXPECT_FALSE(receiver::isNewerRelease({about::kReleaseNumber - 1, ""}));
 }
 
 // A backslash inside a two-byte GBK character is not a line-break escape.

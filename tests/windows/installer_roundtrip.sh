@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Windows installer under Wine, as a user runs it silently: install (the
-# window program korvel.exe, the console program korvelc.exe, a Start-menu
-# shortcut starting korvel.exe with no arguments), the installed korvelc.exe's
-# --help and a short --headless run, install again over itself while that
+# window program korvel.exe, the console program korvelc.exe, Korvel's licence
+# and the third-party licences, a Start-menu shortcut starting korvel.exe with
+# no arguments), the installed korvelc.exe's --version (the installer's
+# version), --help and a short --headless run, install again over itself while that
 # runs (an upgrade in place keeps the data), uninstall. The uninstaller leaves
 # Documents\Korvel, and takes the files, the Start-menu shortcut and the entry
 # in the installed-programs list with it.
@@ -86,6 +87,11 @@ install() {
         fail "$1: no programs in $INSTDIR"
     [ "$(subsystem korvel.exe)/$(subsystem korvelc.exe)" = "(Windows GUI)/(Windows CUI)" ] ||
         fail "$1: korvel.exe is not the window program or korvelc.exe not the console one"
+    grep -q "^MIT License" "$INSTDIR/LICENSE.txt" 2>/dev/null || fail "$1: no LICENSE.txt"
+    # The libraries compiled into the programs, tmpfileplus (MPL-2.0) among them.
+    grep -q "third_party/tmpfileplus" "$INSTDIR/third-party-licences.txt" 2>/dev/null &&
+        grep -q "Mozilla Public License Version 2.0" "$INSTDIR/third-party-licences.txt" ||
+        fail "$1: no third-party-licences.txt with libxlsxwriter's tmpfileplus"
     [ -f "$SHORTCUT" ] || fail "$1: no Start-menu shortcut"
     [ "$(shortcut)" = "korvel.exe without arguments" ] || fail "$1: the shortcut starts $(shortcut)"
     [ "$(registered)" = 1 ] || fail "$1: not in the installed-programs list as $VERSION"
@@ -93,6 +99,9 @@ install() {
 }
 
 install "silent install"
+version=$("$WINE" "$INSTDIR/korvelc.exe" --version 2>&1 | tr -d '\r')
+[ "$version" = "korvel $VERSION" ] && ok "installed korvelc.exe --version" ||
+    fail "installed korvelc.exe --version: $version"
 help=$("$WINE" "$INSTDIR/korvelc.exe" --help 2>&1)
 case "$help" in *--headless*) ok "installed korvelc.exe --help" ;; *) fail "installed korvelc.exe --help: $help" ;; esac
 

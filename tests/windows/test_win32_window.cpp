@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "about/Licences.h"
+#include "about/Version.h"
 #include "app/win32/SideWindowIds.h"
 #include "app/win32/WindowIds.h"
 #include "settings/SettingsFile.h"
@@ -38,7 +40,7 @@ using korvel::wintest::Phone;
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"Korvel电脑端 V1.6";
+constexpr wchar_t kTitle[] = L"Korvel电脑端 " KORVEL_DISPLAY_VERSION;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -669,6 +671,53 @@ TEST_F(WindowTest, OutputRulesWindowSavesATypedRuleAndRefusesABadExpression) {
     EXPECT_EQ(fileHead(file, 1 << 16), saved);
 }
 #endif
+
+TEST_F(WindowTest, AboutWindowKeepsItsSizeShowsTheVersionAndItsLicenceLinkTheLicences) {
+    menu(kAbout);
+    HWND about = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (about = findShown(korvel_->processId(), L"KorvelAbout")); }));
+    EXPECT_EQ(textOf(about), L"关于Korvel");
+    const UINT dpi = GetDpiForWindow(about);
+    RECT outer;
+    GetWindowRect(about, &outer);
+    EXPECT_EQ(outer.right - outer.left, MulDiv(312, static_cast<int>(dpi), 96));
+    EXPECT_EQ(outer.bottom - outer.top, MulDiv(130, static_cast<int>(dpi), 96));
+    EXPECT_EQ(textOf(GetDlgItem(about, kAboutVersion)), L"Korvel " KORVEL_VERSION);
+    // The links and the version lie whole inside the window's client area.
+    RECT client;
+    GetClientRect(about, &client);
+    for (int id : {kAboutSite, kAboutLicences, kAboutVersion}) {
+        SCOPED_TRACE(id);
+        HWND link = GetDlgItem(about, id);
+        ASSERT_NE(link, nullptr);
+        RECT place;
+        GetWindowRect(link, &place);
+        MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_GE(place.top, client.top);
+        EXPECT_LE(place.bottom, client.bottom);
+        EXPECT_LE(place.right, client.right);
+    }
+    HWND licenceLink = GetDlgItem(about, kAboutLicences);
+    EXPECT_EQ(textOf(licenceLink), L"<a>许可证…</a>");
+
+    // A click on the link's text opens the licence window with the whole text.
+    const LPARAM at =
+        MAKELPARAM(MulDiv(8, static_cast<int>(dpi), 96), MulDiv(6, static_cast<int>(dpi), 96));
+    PostMessageW(licenceLink, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(licenceLink, WM_LBUTTONUP, 0, at);
+    HWND licences = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (licences = findShown(korvel_->processId(), L"KorvelLicences")); }));
+    EXPECT_EQ(textOf(licences), L"许可证");
+    std::string shown = utf8(textOf(GetDlgItem(licences, kLicenceText)));
+    std::erase(shown, '\r');
+    EXPECT_EQ(shown, korvel::about::licenceWindowText());
+    EXPECT_NE(shown.find("third_party/tmpfileplus/*"), std::string::npos);
+
+    // Closing the about window takes the licence window with it.
+    PostMessageW(about, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(licences) && !IsWindow(about); }));
+}
 
 // Where an exported workbook is kept for openpyxl (scripts/test-windows reads it there).
 std::filesystem::path keptFolder() {

@@ -21,6 +21,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.pick = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--tray") {
             o.tray = true;
         } else if (a == "--autostart") {

@@ -9,6 +9,7 @@ namespace korvel::app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;                  // --version: print "korvel VERSION"
     bool pick = false;                     // --pick: the running receiver picks a window
     bool tray = false;                     // --tray: start hidden in the tray
     std::optional<std::string> autostart;  // --autostart WORD (on|off)

@@ -1,5 +1,6 @@
 #include "app/cli/Usage.h"
 
+#include "about/Version.h"
 #include "app/cli/Options.h"
 
 namespace korvel::app {
@@ -23,6 +24,10 @@ constexpr UsageEntry kForms[] = {
     {"korvel check LIST --day yyyyMMdd [--storage DIR]",
      "which barcodes of LIST (text, one per line, or .xls/.xlsx column B from row 2) were "
      "scanned that day"},
+    {"korvel rules (list | add [--match REGEX] [--device ID] [--controls keep|drop|name] "
+     "--output TEMPLATE | remove N | move N M | show BARCODE [--device ID]) [--storage DIR]",
+     "the output rules (rules.txt in the storage folder): list them, add one, remove or move "
+     "the Nth, or show what would be typed for BARCODE"},
     {"korvel --autostart on|off [--storage DIR] [--port N]",
      "start the window hidden in the tray at login, with these options (on), or no longer "
      "(off); the same as the window's start-at-login menu tick"},
@@ -36,6 +41,7 @@ constexpr UsageEntry kOptions[] = {
      "endpoints over plain HTTP"},
     {"--tray", "start with the window hidden in the tray (minimised where there is no tray)"},
     {"--help", "this text"},
+    {"--version", "print the program's name and version (korvel " KORVEL_VERSION ")"},
 };
 
 constexpr UsageEntry kEnvironment[] = {
@@ -55,6 +61,7 @@ constexpr UsageTables kTables{
     kOptions,
     kEnvironment,
     kFiles,
+    "Korvel is free software under the MIT licence; copyright The Korvel authors.",
 };
 
 constexpr std::size_t kWidth = 79;
@@ -132,6 +139,7 @@ std::string usageText() {
     out += "\nFiles:\n";
     for (const UsageEntry& e : t.files)
         out += wrapText(e.name, 2, 4, kWidth) + wrapText(e.text, 6, 6, kWidth);
+    out += "\n" + std::string(t.licence) + "\n";
     return out;
 }
 
@@ -177,6 +185,7 @@ std::string manPage(std::string_view version) {
     for (const UsageEntry& e : t.environment) out += tagged(e, true);
     out += ".SH FILES\n";
     for (const UsageEntry& e : t.files) out += tagged(e, false);
+    out += ".SH COPYRIGHT\n" + roffEscape(t.licence) + "\n";
     return out;
 }
 

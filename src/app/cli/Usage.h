@@ -18,6 +18,7 @@ struct UsageTables {
     std::span<const UsageEntry> options;
     std::span<const UsageEntry> environment;
     std::span<const UsageEntry> files;
+    std::string_view licence;  // one line: the licence, last in --help
 };
 
 const UsageTables& usageTables();

@@ -1,10 +1,11 @@
 #pragma once
 // The window's own texts (UTF-8), exactly as the users know them.
+#include "about/Version.h"
+
 namespace korvel::app::ui {
 
-inline constexpr char kCaption[] = "Korvel电脑端 V1.6";
-inline constexpr char kVersionPart[] = "版本：V1.6";
-inline constexpr int kOwnRelease = 8;
+inline constexpr char kCaption[] = "Korvel电脑端 " KORVEL_DISPLAY_VERSION;
+inline constexpr char kVersionPart[] = "版本：" KORVEL_DISPLAY_VERSION;
 inline constexpr char kNewReleaseMarker[] = "(有新版)";
 inline constexpr char kNewReleaseWord[] = "有新版";
 
@@ -64,6 +65,8 @@ inline constexpr char kAboutCaption[] = "关于Korvel";
 inline constexpr char kAboutLines[] =
     "作者：Vastrel\r\nQQ：Vastrel\r\n邮箱：support@korvel.example";
 inline constexpr char kAboutLinkHead[] = "访问APP网站(";
+inline constexpr char kLicenceLink[] = "许可证…";
+inline constexpr char kLicenceCaption[] = "许可证";
 
 // Errors of the QR module.
 inline constexpr char kQrErrorTitle[] = "程序运行异常提示";

@@ -3,7 +3,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "about/Version.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/LicenceWindow.h"
+#include "app/win32/SideWindowIds.h"
 #include "app/win32/UiFont.h"
 
 namespace korvel::app::win32 {
@@ -11,7 +14,6 @@ namespace korvel::app::win32 {
 namespace {
 
 constexpr wchar_t kClass[] = L"KorvelAbout";
-constexpr int kLinkId = 1;
 HWND open = nullptr;
 std::wstring site;
 
@@ -27,9 +29,11 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header->idFrom == kLinkId &&
-                (header->code == NM_CLICK || header->code == NM_RETURN))
+            if (header->code != NM_CLICK && header->code != NM_RETURN) return 0;
+            if (header->idFrom == kAboutSite)
                 ShellExecuteW(nullptr, L"open", site.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            else if (header->idFrom == kAboutLicences)
+                openLicenceWindow(window);
             return 0;
         }
         case WM_DESTROY:
@@ -74,7 +78,12 @@ void openAboutWindow(HWND owner, const std::wstring& siteRoot) {
     const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON));
     SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     const std::wstring caption = L"<a>访问APP网站(" + siteRoot + L")</a>";
-    child(open, WC_LINK, caption.c_str(), 0, {0, 67, 288, 20}, dpi, kLinkId);
+    child(open, WC_LINK, caption.c_str(), 0, {0, 67, 288, 20}, dpi, kAboutSite);
+    // Under the start of the site's link, inside the window's fixed size: the
+    // version, and the link to the licences beside it.
+    child(open, L"STATIC", L"Korvel " KORVEL_VERSION, SS_LEFT | SS_NOPREFIX, {0, 86, 80, 14}, dpi,
+          kAboutVersion);
+    child(open, WC_LINK, L"<a>许可证…</a>", 0, {84, 86, 60, 14}, dpi, kAboutLicences);
     applyFont(open, uiFont(dpi));
     ShowWindow(open, SW_SHOWNORMAL);
 }

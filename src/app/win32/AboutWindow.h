@@ -1,7 +1,8 @@
 #pragma once
 // "关于Korvel": a small window owned by the main window, opened without
-// blocking, with the contact lines, the program's picture and a link to the
-// product web site. One at a time: opening it again brings it forward.
+// blocking, with the contact lines, the program's picture, a link to the
+// product web site, the program's version and "许可证…", which opens the
+// licence window. One at a time: opening it again brings it forward.
 #include <windows.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "about/Version.h"
 #include "app/win32/ChineseButtons.h"
 #include "app/win32/CodePicture.h"
 #include "app/win32/Dpi.h"
@@ -17,7 +18,7 @@
 namespace korvel::app::win32 {
 
 namespace {
-constexpr wchar_t kCaption[] = L"Korvel电脑端 V1.6";
+constexpr wchar_t kCaption[] = L"Korvel电脑端 " KORVEL_DISPLAY_VERSION;
 }  // namespace
 
 std::wstring MainWindow::className(const std::wstring& instance) {
@@ -57,7 +58,7 @@ MainWindow::MainWindow(Win32Executor& executor, const std::wstring& instance, bo
     applyFont(window, uiFont(dpi_));
     layOutForm(form_, dpi_);
     setStatusParts(form_.status, true, dpi_);
-    setStatusText(form_.status, 2, L"版本：V1.6");
+    setStatusText(form_.status, 2, L"版本：" KORVEL_DISPLAY_VERSION);
     showCodeArea(true);
     tray_ = std::make_unique<Tray>(window, icon_, kCaption);
     executor_.attach(window);

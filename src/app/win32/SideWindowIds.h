@@ -1,7 +1,8 @@
 #pragma once
 // Controls of the windows beside the main window (the device-name editor, the
-// scanned-check panel, the export's progress window, the output rules): one
-// list, read by the windows and by the tests that drive them.
+// scanned-check panel, the export's progress window, the output rules, the
+// about and licence windows): one list, read by the windows and by the tests
+// that drive them.
 namespace korvel::app::win32 {
 
 enum SideControlId : int {
@@ -35,6 +36,12 @@ enum SideControlId : int {
     kRulesRefusal,      // 错误
     kRulesSave,         // 保存
     kRulesCancel,       // 取消
+    // 关于Korvel
+    kAboutSite = 380,  // 超级链接框2
+    kAboutLicences,    // 许可证…
+    kAboutVersion,     // Korvel x.y.z
+    // 许可证
+    kLicenceText = 390,
 };
 
 }  // namespace korvel::app::win32
