@@ -1,9 +1,10 @@
 #!/bin/sh
-# The icon compiled into a Windows program: resource 1 is an icon group holding
+# The icon compiled into a Windows program: resource 1 (ICON_GROUP when set: the
+# installer's is NSIS's 103) is an icon group holding
 # every size the build drew from the SVG, 16 to 256 pixels in 32-bit colour,
 # and each image is that size's PNG pixel for pixel (read with icoutils'
 # wrestool and icotool, compared with ImageMagick).
-# Usage: icon_resources.sh ICON_PNG_FOLDER PROGRAM.exe...
+# Usage: [ICON_GROUP=N] icon_resources.sh ICON_PNG_FOLDER PROGRAM.exe...
 set -u
 . "$(dirname "$0")/checks.sh"
 pngs=$1
@@ -11,12 +12,13 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 expected="16 24 32 48 64 128 256"
+group=${ICON_GROUP:-1}
 for exe in "$@"; do
     name=$(basename "$exe")
     rm -f "$work"/*
-    if ! wrestool -x --type=14 --name=1 -o "$work/group.ico" "$exe" 2>"$work/err" ||
+    if ! wrestool -x --type=14 --name="$group" -o "$work/group.ico" "$exe" 2>"$work/err" ||
         [ ! -s "$work/group.ico" ]; then
-        fail "$name: no icon group 1 ($(cat "$work/err"))"
+        fail "$name: no icon group $group ($(cat "$work/err"))"
         continue
     fi
     sizes=$(icotool -l "$work/group.ico" | sed -n 's/.*--width=\([0-9]*\) .*--bit-depth=32.*/\1/p' |

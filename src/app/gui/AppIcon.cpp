@@ -11,7 +11,8 @@ QIcon appIcon() {
     for (const QString& name : sizes.entryList(QDir::Dirs)) {
         bool number = false;
         const int size = name.toInt(&number);
-        if (number) icon.addFile(sizes.filePath(name + QStringLiteral("/korvel.png")), QSize(size, size));
+        if (number)
+            icon.addFile(sizes.filePath(name + QStringLiteral("/korvel.png")), QSize(size, size));
     }
     return icon;
 }
