@@ -1,6 +1,6 @@
 ; The Windows installer: makensis -DVERSION=x.y.z -DPROGRAM=korvel.exe
 ; -DCONSOLE_PROGRAM=korvelc.exe -DLICENCE=LICENSE.txt -DTHIRD_PARTY=third-party-licences.txt
-; -DOUTFILE=setup.exe korvel.nsi (scripts/package-windows, which reads the version
+; -DICON=korvel.ico -DOUTFILE=setup.exe korvel.nsi (scripts/package-windows, which reads the version
 ; the build wrote from CMakeLists.txt). korvel.exe is the window program the Start
 ; menu starts; korvelc.exe is the same program for consoles and scripts. Korvel's
 ; MIT licence is shown on a page of its own and installed with the third-party
@@ -33,6 +33,9 @@ InstallDirRegKey HKCU "${SETTINGS_KEY}" "InstallDir"
 ShowInstDetails show
 
 !define MUI_ABORTWARNING
+; The program's icon (the build draws it from the SVG) on the installer and the uninstaller.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -154,7 +157,8 @@ Section "Korvel"
   File "/oname=LICENSE.txt" "${LICENCE}"
   File "/oname=third-party-licences.txt" "${THIRD_PARTY}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\korvel.exe" "${SHORTCUT_ARGS}"
+  CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\korvel.exe" "${SHORTCUT_ARGS}" \
+    "$INSTDIR\korvel.exe" 0
 
   WriteRegStr HKCU "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 
 #include "GuiTestSupport.h"
@@ -52,6 +53,28 @@ TEST_F(MainWindowTest, CaptionPlaceAndStatusBar) {
     EXPECT_EQ(window->geometry(), QRect(50, 50, 760, 454));
     EXPECT_EQ(window->status()->objectName(), QStringLiteral("状态条1"));
     EXPECT_EQ(window->status()->part(2), QStringLiteral("版本：" KORVEL_DISPLAY_VERSION));
+}
+
+// The icon is the SVG's picture at every size the build drew: a blue square
+// with white bars (the first bar spans x 3..4 of 16, blue lies between it and the next).
+TEST_F(MainWindowTest, WindowIconIsTheSvgsPictureAtEverySize) {
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> expected = {{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                   {64, 64}, {128, 128}, {256, 256}};
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, expected);
+    for (const QSize& size : expected) {
+        SCOPED_TRACE(size.width());
+        const QImage picture = icon.pixmap(size).toImage();
+        ASSERT_EQ(picture.size(), size);
+        const int s = size.width();
+        EXPECT_EQ(picture.pixelColor(s * 7 / 32, s / 2), QColor(Qt::white));
+        EXPECT_EQ(picture.pixelColor(s * 5 / 16, s / 2), QColor(0x1f, 0x6f, 0xd0));
+        EXPECT_EQ(picture.pixelColor(s / 2, s / 64).alpha(), 255);
+    }
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {

@@ -2,7 +2,7 @@
 # The Windows installer under Wine, as a user runs it silently: install (the
 # window program korvel.exe, the console program korvelc.exe, Korvel's licence
 # and the third-party licences, a Start-menu shortcut starting korvel.exe with
-# no arguments), the installed korvelc.exe's --version (the installer's
+# no arguments and showing korvel.exe's icon), the installed korvelc.exe's --version (the installer's
 # version), --help and a short --headless run, install again over itself while that
 # runs (an upgrade in place keeps the data), uninstall. The uninstaller leaves
 # Documents\Korvel, and takes the files, the Start-menu shortcut and the entry
@@ -49,7 +49,7 @@ subsystem() {
 }
 
 # What the shortcut starts, read from the .lnk (MS-SHLLINK): the program named
-# in it and its command-line arguments.
+# in it, its command-line arguments and the icon it shows (file and index).
 shortcut() {
     python3 - "$SHORTCUT" <<'PY'
 import struct, sys
@@ -72,8 +72,11 @@ for bit in (0x04, 0x08, 0x10, 0x20, 0x40):  # name, relative path, folder, argum
         at += 2 + size
 named = any("\\korvel.exe".encode(e) in data.lower() for e in ("latin-1", "utf-16-le"))
 arguments = strings.get(0x20, "")
+icon = strings.get(0x40, "")
+index = struct.unpack_from("<i", data, 0x38)[0]
 print("korvel.exe" if named else "another program",
-      f"with arguments '{arguments}'" if arguments else "without arguments")
+      f"with arguments '{arguments}'" if arguments else "without arguments",
+      f"showing {icon.lower().rsplit(chr(92), 1)[-1]}'s icon {index}" if icon else "showing no icon")
 PY
 }
 
@@ -93,7 +96,8 @@ install() {
         grep -q "Mozilla Public License Version 2.0" "$INSTDIR/third-party-licences.txt" ||
         fail "$1: no third-party-licences.txt with libxlsxwriter's tmpfileplus"
     [ -f "$SHORTCUT" ] || fail "$1: no Start-menu shortcut"
-    [ "$(shortcut)" = "korvel.exe without arguments" ] || fail "$1: the shortcut starts $(shortcut)"
+    [ "$(shortcut)" = "korvel.exe without arguments showing korvel.exe's icon 0" ] ||
+        fail "$1: the shortcut starts $(shortcut)"
     [ "$(registered)" = 1 ] || fail "$1: not in the installed-programs list as $VERSION"
     ok "$1"
 }

@@ -46,7 +46,7 @@ AboutWindow::AboutWindow(const QString& siteRoot, Dialogs& dialogs, QWidget* own
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("图片框1"));
-    picture->setPixmap(appPicture(48));
+    picture->setPixmap(appIcon().pixmap(48));
     picture->setAlignment(Qt::AlignCenter);
     picture->setGeometry(207, 6, 60, 60);
 

@@ -2,7 +2,7 @@
 #include <QIcon>
 
 namespace korvel::app {
-// The program's picture (window, tray and about window), drawn once.
+// The program's icon (window, tray and about window): the PNGs drawn from
+// packaging/korvel.svg at build time, compiled in as the resources :/icons/<size>/korvel.png.
 QIcon appIcon();
-QPixmap appPicture(int size);
 }  // namespace korvel::app

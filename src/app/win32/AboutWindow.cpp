@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "about/Version.h"
+#include "app/win32/AppIcon.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/LicenceWindow.h"
 #include "app/win32/SideWindowIds.h"
@@ -58,6 +59,7 @@ void openAboutWindow(HWND owner, const std::wstring& siteRoot) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = module;
+    setClassIcons(wc);
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClass;
@@ -75,8 +77,7 @@ void openAboutWindow(HWND owner, const std::wstring& siteRoot) {
     child(open, L"STATIC", L"作者：Vastrel\r\nQQ：Vastrel\r\n邮箱：support@korvel.example",
           SS_LEFT | SS_NOPREFIX, {40, 19, 207, 47}, dpi);
     HWND picture = child(open, L"STATIC", L"", SS_ICON | SS_CENTERIMAGE, {207, 6, 60, 60}, dpi);
-    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON));
-    SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(appIcon(scaled(32, dpi))), 0);
     const std::wstring caption = L"<a>访问APP网站(" + siteRoot + L")</a>";
     child(open, WC_LINK, caption.c_str(), 0, {0, 67, 288, 20}, dpi, kAboutSite);
     // Under the start of the site's link, inside the window's fixed size: the

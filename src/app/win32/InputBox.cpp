@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/win32/AppIcon.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/UiFont.h"
 
@@ -81,6 +82,7 @@ INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
             auto* state = reinterpret_cast<BoxState*>(lParam);
             SetWindowLongPtrW(box, DWLP_USER, lParam);
             layOut(box);
+            setWindowIcons(box, windowDpi(box));
             // DS_CENTER placed it at the template's size: centre it again over its owner.
             RECT owner{}, self{};
             HWND parent = GetWindow(box, GW_OWNER);

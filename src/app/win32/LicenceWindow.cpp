@@ -1,6 +1,7 @@
 #include "app/win32/LicenceWindow.h"
 
 #include "about/Licences.h"
+#include "app/win32/AppIcon.h"
 #include "app/win32/ControlText.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/SideWindowIds.h"
@@ -40,6 +41,7 @@ void openLicenceWindow(HWND owner) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = module;
+    setClassIcons(wc);
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClass;

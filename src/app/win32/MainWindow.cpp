@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "about/Version.h"
+#include "app/win32/AppIcon.h"
 #include "app/win32/ChineseButtons.h"
 #include "app/win32/CodePicture.h"
 #include "app/win32/Dpi.h"
@@ -28,14 +29,12 @@ std::wstring MainWindow::className(const std::wstring& instance) {
 MainWindow::MainWindow(Win32Executor& executor, const std::wstring& instance, bool outputRules)
     : executor_(executor) {
     HINSTANCE module = GetModuleHandleW(nullptr);
-    icon_ = LoadIconW(module, MAKEINTRESOURCEW(1));
-    if (!icon_) icon_ = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
     const std::wstring cls = className(instance);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = module;
-    wc.hIcon = icon_;
+    setClassIcons(wc);
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = cls.c_str();
@@ -57,10 +56,11 @@ MainWindow::MainWindow(Win32Executor& executor, const std::wstring& instance, bo
     form_ = createForm(window);
     applyFont(window, uiFont(dpi_));
     layOutForm(form_, dpi_);
+    setWindowIcons(window, dpi_);
     setStatusParts(form_.status, true, dpi_);
     setStatusText(form_.status, 2, L"版本：" KORVEL_DISPLAY_VERSION);
     showCodeArea(true);
-    tray_ = std::make_unique<Tray>(window, icon_, kCaption);
+    tray_ = std::make_unique<Tray>(window, appIcon(scaled(16, dpi_)), kCaption);
     executor_.attach(window);
 }
 
@@ -301,6 +301,7 @@ void MainWindow::dpiChanged(UINT dpi, const RECT& suggested) {
     applyFont(form_.window, uiFont(dpi_));
     layOutForm(form_, dpi_);
     layOutRecordPanel(recordPanel_);
+    setWindowIcons(form_.window, dpi_);
 }
 
 }  // namespace korvel::app::win32

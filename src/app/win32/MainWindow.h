@@ -85,7 +85,6 @@ private:
     Form form_;
     Menus menus_;
     std::unique_ptr<Tray> tray_;
-    HICON icon_ = nullptr;
     UINT dpi_ = 96;
     bool recordPanel_ = true;
     bool codeArea_ = true;

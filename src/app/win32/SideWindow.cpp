@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/win32/AppIcon.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/UiFont.h"
 
@@ -23,7 +24,7 @@ void SideWindow::registerClass(const wchar_t* className) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = module;
-    wc.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
+    setClassIcons(wc);
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className;
