@@ -263,9 +263,9 @@ int KeystrokeDelivery::typedUnits(const std::string& gbk, const OutputSequence* 
     for (const OutputStep& step : *sequence) {
         if (step.kind == OutputStep::Kind::Key) ++units;
         if (step.kind == OutputStep::Kind::Text)
-            units += opts.enhanced ? static_cast<int>(
-                                         characterUnits(text::utf8ToGbk(step.text)).size())
-                                   : 1;  // one paste
+            units += opts.enhanced
+                         ? static_cast<int>(characterUnits(text::utf8ToGbk(step.text)).size())
+                         : 1;  // one paste
     }
     return units;
 }

@@ -21,7 +21,7 @@ struct OutputRule {
     std::string match;   // expression found anywhere in the barcode; empty: every barcode
     std::string device;  // the phone's id; empty: every phone
     ControlMode controls = ControlMode::Keep;
-    std::string output;  // the template
+    std::string output;                 // the template
     std::vector<RuleOption> options{};  // pace=..., in the order given
     bool operator==(const OutputRule&) const = default;
 };

@@ -5,7 +5,7 @@
 namespace korvel::input {
 
 std::optional<int> paceFromText(std::string_view text) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
+    if (text.empty() || text.size() > 9) return std::nullopt;  // 9 digits cannot overflow
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;

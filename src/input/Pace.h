@@ -16,7 +16,7 @@ inline constexpr int kMaxPaceMs = 200;
 // A barcode whose waits of its pace alone would take longer is not typed.
 inline constexpr std::chrono::milliseconds kLongestPacedTyping{10000};
 
-// "0".."200" in decimal digits and nothing else; nullopt for anything else.
+// 0..200 in decimal digits and nothing else (leading zeros allowed); nullopt for anything else.
 std::optional<int> paceFromText(std::string_view text);
 
 // What the user typed into the "输入间隔…" box (GBK): the pace, or the

@@ -32,7 +32,8 @@ const RuleOptionKind* ruleOptionKind(std::string_view key) {
 
 RuleOptionParse parseRuleOption(std::string_view key, std::string_view value) {
     const RuleOptionKind* kind = ruleOptionKind(key);
-    if (!kind) return {std::nullopt, "unknown key '" + std::string(key) + "' (" + knownKeys() + ")"};
+    if (!kind)
+        return {std::nullopt, "unknown key '" + std::string(key) + "' (" + knownKeys() + ")"};
     auto canonical = kind->canonical(value);
     if (!canonical) return {std::nullopt, std::string(key) + "= wants " + std::string(kind->wants)};
     return {RuleOption{std::string(key), std::move(*canonical)}, {}};

@@ -44,9 +44,10 @@ TEST(OutputRulesSource, FollowsTheFileAndKeepsTheLastGoodRules) {
     EXPECT_EQ(typed(source, "A1"), "<A1>");
 
     // Mended: the new rules apply, each with its own pace (none: the global one).
-    ASSERT_EQ(input::writeRulesFile(file, {{"^B", "", ControlMode::Keep, "[{barcode}]"},
-                                           {"^C", "", ControlMode::Keep, "{barcode}", {{"pace", "40"}}}}),
-              "");
+    ASSERT_EQ(
+        input::writeRulesFile(file, {{"^B", "", ControlMode::Keep, "[{barcode}]"},
+                                     {"^C", "", ControlMode::Keep, "{barcode}", {{"pace", "40"}}}}),
+        "");
     EXPECT_EQ(source.refresh(), "");
     EXPECT_EQ(typed(source, "A1"), "(plain)");
     EXPECT_EQ(typed(source, "B1"), "[B1]");

@@ -113,10 +113,9 @@ private:
         if (!rules) return fail(failure);
         for (size_t i = 0; i < rules->size(); ++i) {
             const input::OutputRule& r = (*rules)[i];
-            std::string line = std::to_string(i + 1) + "\t" + listField(r.match) + "\t" +
-                               listField(r.device) + "\t" +
-                               std::string(input::controlModeWord(r.controls)) + "\t" +
-                               listField(r.output);
+            std::string line =
+                std::to_string(i + 1) + "\t" + listField(r.match) + "\t" + listField(r.device) +
+                "\t" + std::string(input::controlModeWord(r.controls)) + "\t" + listField(r.output);
             for (const input::RuleOption& option : input::changedRuleOptions(r.options))
                 line += "\t" + option.key + "=" + listField(option.value);
             line += "\n";

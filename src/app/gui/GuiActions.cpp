@@ -64,9 +64,8 @@ void GuiShell::changePort() {
 }
 
 void GuiShell::choosePace() {
-    const auto typed = dialogs_.textInput(
-        fromGbk(input::paceBoxTitle()),
-        fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
+    const auto typed = dialogs_.textInput(fromGbk(input::paceBoxTitle()),
+                                          fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
     if (!typed) return;
     const input::PaceEntry entry = input::enterPace(toGbk(*typed));
     if (entry.refusal) {

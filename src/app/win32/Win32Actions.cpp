@@ -63,9 +63,8 @@ void Win32Shell::changePort() {
 }
 
 void Win32Shell::choosePace() {
-    const auto typed =
-        inputBox(window_.handle(), fromGbk(input::paceBoxTitle()),
-                 fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
+    const auto typed = inputBox(window_.handle(), fromGbk(input::paceBoxTitle()),
+                                fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
     if (!typed) return;
     const input::PaceEntry entry = input::enterPace(toGbk(*typed));
     if (entry.refusal) {
