@@ -199,6 +199,8 @@ protected:
         std::filesystem::create_directories(copy);
         korvel::settings::SettingsState state;
         std::error_code ec;
+        // Removed first: copying over the copy of an earlier read fails now and then under Wine.
+        std::filesystem::remove(copy / L"config.ini", ec);
         std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
                                    std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) return state;
