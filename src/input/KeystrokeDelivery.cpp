@@ -6,6 +6,7 @@
 #include "input/CharKeyTable.h"
 #include "input/DeliveryPanelRules.h"
 #include "input/GbkText.h"
+#include "input/Pace.h"
 #include "input/Utf16.h"
 #include "text/Gbk.h"
 #include "text/HalfWidth.h"
@@ -67,6 +68,16 @@ void KeystrokeDelivery::setTrailingKeyOn(bool on) {
 void KeystrokeDelivery::setTrailingKey(int virtualKey) {
     std::lock_guard lock(mutex_);
     options_.trailingKey = virtualKey;
+}
+
+void KeystrokeDelivery::setPace(int ms) {
+    std::lock_guard lock(mutex_);
+    pace_ = std::clamp(ms, 0, kMaxPaceMs);
+}
+
+int KeystrokeDelivery::pace() const {
+    std::lock_guard lock(mutex_);
+    return pace_;
 }
 
 WindowId KeystrokeDelivery::capturedWindow() const {
@@ -215,20 +226,68 @@ void KeystrokeDelivery::runDeliver(const std::string& gbk, const ScanContext& sc
     // Before the chooser: an expression over a megabyte would hold every barcode behind it.
     if (text::charCount(gbk) > kLongestTypedBarcode) return tooLong();
     tooLongTold_ = false;
-    if (now() >= deadline) return skipped();
     OutputChooser chooser;
+    int pace = 0;
     {
         std::lock_guard lock(mutex_);
         chooser = chooser_;
+        pace = pace_;
     }
+    // Without a pace nothing grows the time, so a late barcode is skipped before its rules run.
+    if (pace == 0 && now() >= deadline) return skipped();
+    std::optional<ChosenOutput> chosen;
     if (chooser) {
         const std::string utf8 = text::gbkToUtf8(gbk);
         const ScanInput input{utf8, scan.deviceId,
                               scan.deviceLabel.empty() ? scan.deviceId : scan.deviceLabel,
                               scan.date, scan.time};
-        if (auto sequence = chooser(input)) return runSequence(gbk, *sequence, opts, deadline);
+        chosen = chooser(input);
     }
+    if (chosen && chosen->paceMs) pace = std::clamp(*chosen->paceMs, 0, kMaxPaceMs);
+    const OutputSequence* sequence = chosen ? &chosen->sequence : nullptr;
+    barcodePace_ = pace;
+    firstUnit_ = true;
+    if (pace > 0) {
+        // The waits between its units are part of the barcode's typing: its time grows by them.
+        const int gaps = std::max(typedUnits(gbk, sequence, opts) - 1, 0);
+        const auto paced = std::chrono::milliseconds(static_cast<long long>(pace) * gaps);
+        if (paced > kLongestPacedTyping) return report(Outcome::failed(tooSlowText(pace)));
+        // It must still begin within its own time.
+        if (now() >= deadline) return skipped();
+        deadline += paced;
+    }
+    if (sequence) return runSequence(gbk, *sequence, opts, deadline);
+    if (now() >= deadline) return skipped();
     runPlain(gbk, opts, deadline);
+}
+
+int KeystrokeDelivery::typedUnits(const std::string& gbk, const OutputSequence* sequence,
+                                  const DeliveryOptions& opts) {
+    int units = 0;
+    if (!sequence) {
+        units = opts.enhanced ? static_cast<int>(characterUnits(gbk).size()) : 1;
+        return units + (opts.trailingKeyOn ? 1 : 0);
+    }
+    for (const OutputStep& step : *sequence) {
+        if (step.kind == OutputStep::Kind::Key) ++units;
+        if (step.kind == OutputStep::Kind::Text)
+            units += opts.enhanced
+                         ? static_cast<int>(characterUnits(text::utf8ToGbk(step.text)).size())
+                         : 1;  // one paste
+    }
+    return units;
+}
+
+void KeystrokeDelivery::paceBeforeUnit() {
+    if (!firstUnit_ && barcodePace_ > 0) pause(std::chrono::milliseconds(barcodePace_));
+    firstUnit_ = false;
+}
+
+void KeystrokeDelivery::pause(std::chrono::milliseconds span) {
+    if (limits_.sleep)
+        limits_.sleep(span);
+    else
+        std::this_thread::sleep_for(span);
 }
 
 Outcome KeystrokeDelivery::pasteNow() {
@@ -245,19 +304,14 @@ Outcome KeystrokeDelivery::pasteNow() {
 void KeystrokeDelivery::runPlain(const std::string& gbk, const DeliveryOptions& opts,
                                  TimePoint deadline) {
     if (opts.enhanced) {
-        const WindowId window = capturedWindow();
-        // One batch, so the target is made ready once for text and trailing key.
-        auto messages = textMessages(gbk);
-        if (opts.trailingKeyOn) {
-            auto key = keyMessages(static_cast<std::uint32_t>(opts.trailingKey), PostKind::Press);
-            messages.insert(messages.end(), key.begin(), key.end());
-        }
-        if (!messages.empty()) reportPosted(keyboard_.postMessages(window, messages));
-        skipping_ = false;
+        std::vector<PostUnit> units = characterUnits(gbk);
+        if (opts.trailingKeyOn) units.push_back(keyUnit(opts.trailingKey));
+        if (postUnits(units, deadline)) skipping_ = false;
         return;
     }
     // A key after a barcode that did not go out would act on whatever the
     // field held (an Enter submitting it empty).
+    paceBeforeUnit();
     if (const Outcome pasted = pasteNow(); !pasted.isOk()) {
         report(pasted);
         skipping_ = false;
@@ -272,6 +326,7 @@ void KeystrokeDelivery::runPlain(const std::string& gbk, const DeliveryOptions& 
         waitForPendingPaste(std::min<std::chrono::milliseconds>(
             limits_.pasteWait,
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - at)));
+        paceBeforeUnit();
         report(pressKeys(opts.trailingKey));
     }
     skipping_ = false;
@@ -287,14 +342,48 @@ void KeystrokeDelivery::runSequence(const std::string& gbk, const OutputSequence
         if (step.kind == OutputStep::Kind::Text && ++pieces > 1) deadline += limits_.pasteWait;
     }
     if (now() >= deadline) return skipped();
-    if (opts.enhanced)
-        postSequence(sequence);
-    else if (!pasteSequence(gbk, sequence, deadline))
+    if (opts.enhanced) {
+        std::vector<PostUnit> units;
+        for (const OutputStep& step : sequence) {
+            if (step.kind == OutputStep::Kind::Wait) {
+                units.push_back({{}, false, step.waitMs});
+            } else if (step.kind == OutputStep::Kind::Key) {
+                units.push_back(keyUnit(step.virtualKey));
+            } else {
+                auto characters = characterUnits(text::utf8ToGbk(step.text));
+                units.insert(units.end(), characters.begin(), characters.end());
+            }
+        }
+        if (!postUnits(units, deadline)) return;
+    } else if (!pasteSequence(gbk, sequence, deadline)) {
         return;  // ran out of time: said once for the run of skips
+    }
     skipping_ = false;
 }
 
-void KeystrokeDelivery::postSequence(const OutputSequence& sequence) {
+std::vector<KeystrokeDelivery::PostUnit> KeystrokeDelivery::characterUnits(std::string_view gbk) {
+    std::vector<PostUnit> units;
+    for (const PostedMessage& m : textMessages(gbk)) {
+        // A character beyond the BMP is two code units: both go out together.
+        const bool low = m.wParam >= 0xDC00 && m.wParam <= 0xDFFF;
+        if (low && !units.empty() && !units.back().messages.empty()) {
+            const std::uint32_t before = units.back().messages.back().wParam;
+            if (before >= 0xD800 && before <= 0xDBFF) {
+                units.back().messages.push_back(m);
+                continue;
+            }
+        }
+        units.push_back({{m}, false, 0});
+    }
+    return units;
+}
+
+KeystrokeDelivery::PostUnit KeystrokeDelivery::keyUnit(int virtualKey) {
+    return {keyMessages(static_cast<std::uint32_t>(virtualKey), PostKind::Press),
+            virtualKey == kVirtualKeyHome, 0};
+}
+
+bool KeystrokeDelivery::postUnits(const std::vector<PostUnit>& units, TimePoint deadline) {
     const WindowId window = capturedWindow();
     std::vector<PostedMessage> batch;
     bool home = false;
@@ -304,19 +393,29 @@ void KeystrokeDelivery::postSequence(const OutputSequence& sequence) {
         batch.clear();
         home = false;
     };
-    for (const OutputStep& step : sequence) {
-        if (step.kind == OutputStep::Kind::Wait) {
+    for (const PostUnit& unit : units) {
+        if (unit.messages.empty()) {
             flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(step.waitMs));
+            pause(std::chrono::milliseconds(unit.waitMs));
             continue;
         }
-        auto more = step.kind == OutputStep::Kind::Text
-                        ? textMessages(text::utf8ToGbk(step.text))
-                        : keyMessages(static_cast<std::uint32_t>(step.virtualKey), PostKind::Press);
-        home = home || (step.kind == OutputStep::Kind::Key && step.virtualKey == kVirtualKeyHome);
-        batch.insert(batch.end(), more.begin(), more.end());
+        if (barcodePace_ == 0) {
+            // One batch between pauses, so the target is made ready once.
+            batch.insert(batch.end(), unit.messages.begin(), unit.messages.end());
+            home = home || unit.home;
+            continue;
+        }
+        paceBeforeUnit();
+        if (now() >= deadline) {
+            skipped();
+            return false;
+        }
+        batch = unit.messages;
+        home = unit.home;
+        flush();
     }
     flush();
+    return true;
 }
 
 bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequence& sequence,
@@ -345,6 +444,7 @@ bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
                 }
                 // The piece before must have been pasted before the clipboard changes.
                 waitForPendingPaste(waitLeft());
+                paceBeforeUnit();
                 const Outcome put = clipboard_->setText(text::utf8ToGbk(step.text));
                 report(put);
                 if (!put.isOk()) return true;
@@ -359,12 +459,13 @@ bool KeystrokeDelivery::pasteSequence(const std::string& gbk, const OutputSequen
             }
             case OutputStep::Kind::Key:
                 waitForPendingPaste(waitLeft());
+                paceBeforeUnit();
                 report(withHomeFree(step.virtualKey == kVirtualKeyHome,
                                     [&] { return pressKeys(step.virtualKey); }));
                 break;
             case OutputStep::Kind::Wait:
                 waitForPendingPaste(waitLeft());
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.waitMs));
+                pause(std::chrono::milliseconds(step.waitMs));
                 break;
         }
     }

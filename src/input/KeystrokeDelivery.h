@@ -22,6 +22,12 @@
 // called. What cannot be typed in time is skipped (the caller has stored and
 // shown it already), and the error sink hears that once per run of skips.
 //
+// A pace (setPace, or the deciding rule's own) waits that long between the
+// characters and keys of a barcode, and between a paste and the key after it;
+// a typed piece then goes out a character at a time. The barcode's time grows
+// by those waits, as by a rule's pauses. A barcode whose waits would take
+// more than kLongestPacedTyping is not typed, and the error sink hears why.
+//
 // Enhanced delivery that fails the same way barcode after barcode (the picked
 // window is no longer there to type into) is told once: again only after
 // typing into the picked window worked, or a new window was picked.
@@ -59,8 +65,14 @@ struct ScanContext {
     std::string time;         // HH:mm:ss
 };
 
-// The sequence to type for a scan; nullopt: the barcode as the options say.
-using OutputChooser = std::function<std::optional<OutputSequence>(const ScanInput& scan)>;
+// What the output rules chose for a scan: the sequence, and the deciding
+// rule's own pace (none: the global one).
+struct ChosenOutput {
+    OutputSequence sequence;
+    std::optional<int> paceMs{};
+};
+// The output for a scan; nullopt: the barcode as the options say.
+using OutputChooser = std::function<std::optional<ChosenOutput>(const ScanInput& scan)>;
 
 class KeystrokeDelivery {
 public:
@@ -71,6 +83,8 @@ public:
         std::chrono::milliseconds typeWithin{1000};
         // The clock of typeWithin; empty: steady_clock.
         std::function<TimePoint()> now{};
+        // How pauses and the pace wait; empty: std::this_thread::sleep_for.
+        std::function<void(std::chrono::milliseconds)> sleep{};
     };
 
     // `clipboard` may be null: the front end then owns the clipboard itself
@@ -89,6 +103,10 @@ public:
     void setTrailingKeyOn(bool on);
     void setTrailingKey(int virtualKey);
     WindowId capturedWindow() const;
+    // The wait between typed characters and keys, 0..kMaxPaceMs (clamped);
+    // barcodes handed in but not yet typed are typed at the new pace.
+    void setPace(int ms);
+    int pace() const;
 
     // Called on the delivery thread whenever the Home key changed the options.
     void onOptionsChanged(std::function<void(const DeliveryOptions&)> observer);
@@ -136,7 +154,22 @@ private:
     void runPlain(const std::string& gbk, const DeliveryOptions& opts, TimePoint deadline);
     void runSequence(const std::string& gbk, const OutputSequence& sequence,
                      const DeliveryOptions& opts, TimePoint deadline);
-    void postSequence(const OutputSequence& sequence);
+    // Posts the units to the picked window: in batches between pauses, or
+    // one at a time at a pace. False when the barcode's time ran out.
+    struct PostUnit {
+        std::vector<PostedMessage> messages;  // empty: a pause
+        bool home = false;
+        int waitMs = 0;
+    };
+    bool postUnits(const std::vector<PostUnit>& units, TimePoint deadline);
+    std::vector<PostUnit> characterUnits(std::string_view gbk);
+    PostUnit keyUnit(int virtualKey);
+    // How many characters, keys and pastes the barcode is typed as.
+    int typedUnits(const std::string& gbk, const OutputSequence* sequence,
+                   const DeliveryOptions& opts);
+    // Waits the pace before every typed unit but the first of a barcode.
+    void paceBeforeUnit();
+    void pause(std::chrono::milliseconds span);
     // False when the barcode's time ran out before the sequence's end.
     bool pasteSequence(const std::string& gbk, const OutputSequence& sequence, TimePoint deadline);
     Outcome pasteNow();
@@ -159,6 +192,7 @@ private:
     std::mutex hotKeyMutex_;  // held while the hot key is taken, let go or taken back
     mutable std::mutex mutex_;
     DeliveryOptions options_;
+    int pace_ = 0;
     WindowId captured_ = kNoWindow;
     std::function<void(const DeliveryOptions&)> observer_;
     std::function<void(const std::string&)> errorSink_;
@@ -172,6 +206,10 @@ private:
     bool skipping_ = false;
     // Delivery thread only: a barcode too long to type was told, and none shorter came since.
     bool tooLongTold_ = false;
+    // Delivery thread only: the pace of the barcode being typed, and whether
+    // nothing of it went out yet.
+    int barcodePace_ = 0;
+    bool firstUnit_ = true;
     // Delivery thread only: the failure of posting to the picked window told last.
     std::optional<std::string> postFailureTold_;
 

@@ -34,6 +34,7 @@ std::string lineBreakError(const OutputRule& rule) {
 std::shared_ptr<const OutputRules::Compiled> compileRule(const OutputRule& rule,
                                                          std::string& error) {
     error = lineBreakError(rule);
+    if (error.empty()) error = ruleOptionsError(rule.options);
     if (!error.empty()) return nullptr;
     auto compiled = std::make_shared<OutputRules::Compiled>();
     compiled->expression = compileExpression(rule.match, error);
@@ -94,7 +95,8 @@ std::optional<OutputRules::Decision> OutputRules::decide(const ScanInput& scan) 
                     std::string_view(found[g].data() ? found[g].data() : "", found[g].size());
         }
         return Decision{static_cast<int>(i) + 1,
-                        expandTemplate(compiled_[i]->parsed, fields, rule.controls)};
+                        expandTemplate(compiled_[i]->parsed, fields, rule.controls),
+                        rulePace(rule.options)};
     }
     return std::nullopt;
 }

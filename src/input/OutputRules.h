@@ -12,6 +12,7 @@
 
 #include "input/OutputSequence.h"
 #include "input/OutputTemplate.h"
+#include "input/RuleOptions.h"
 
 namespace korvel::input {
 
@@ -20,7 +21,8 @@ struct OutputRule {
     std::string match;   // expression found anywhere in the barcode; empty: every barcode
     std::string device;  // the phone's id; empty: every phone
     ControlMode controls = ControlMode::Keep;
-    std::string output;  // the template
+    std::string output;                 // the template
+    std::vector<RuleOption> options{};  // pace=..., in the order given
     bool operator==(const OutputRule&) const = default;
 };
 
@@ -42,6 +44,7 @@ public:
     struct Decision {
         int rule = 0;  // from 1
         OutputSequence sequence;
+        std::optional<int> paceMs;  // the rule's own pace; none: the global one
     };
     // The first rule that matches decides; nullopt when none does.
     std::optional<Decision> decide(const ScanInput& scan) const;

@@ -24,7 +24,11 @@ constexpr std::string_view kHeader =
     "#              {ENTER} {TAB} {UP} {DOWN} {LEFT} {RIGHT} {ESC} {BACKSPACE}\n"
     "#              {DELETE} {HOME} {END}, {x1D} for a control character,\n"
     "#              {WAIT:ms} (2000 in all at most), {{ and }} for braces;\n"
-    "#              empty: nothing is typed (the barcode is still stored)\n";
+    "#              empty: nothing is typed (the barcode is still stored)\n"
+    "# Options, each only when wanted, after the values above:\n"
+    "#   pace=      ms to wait between typed characters and keys, and between a\n"
+    "#              paste and the key after it (0 to 200); 0: the program's own\n"
+    "#              setting \"输入间隔\"\n";
 
 std::string pathText(const std::filesystem::path& p) {
     const std::u8string u = p.u8string();
@@ -99,9 +103,19 @@ RulesRead parseRulesText(std::string_view s) {
                      : key == "output"   ? &seen.output
                                          : nullptr;
         if (!flag) {
-            result.error = lineError(
-                lineNo, "unknown key '" + std::string(key) + "' (match, device, controls, output)");
-            return result;
+            RuleOptionParse option = parseRuleOption(key, value);
+            if (!option.option) {
+                result.error = lineError(lineNo, option.error);
+                return result;
+            }
+            for (const RuleOption& had : rule.options)
+                if (had.key == key) {
+                    result.error =
+                        lineError(lineNo, std::string(key) + "= given twice in one rule");
+                    return result;
+                }
+            rule.options.push_back(std::move(*option.option));
+            continue;
         }
         if (*flag) {
             result.error = lineError(lineNo, std::string(key) + "= given twice in one rule");
@@ -133,6 +147,7 @@ std::string rulesText(const std::vector<OutputRule>& rules) {
         out += "device=" + rule.device + "\n";
         out += "controls=" + std::string(controlModeWord(rule.controls)) + "\n";
         out += "output=" + rule.output + "\n";
+        for (const RuleOption& option : rule.options) out += option.key + "=" + option.value + "\n";
     }
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // rules.txt in the storage folder: the output rules in a UTF-8 text a person
 // can read and edit. Each rule starts with a line "[rule]"; its values follow
-// as "key=value" lines (match, device, controls, output), every value running
+// as "key=value" lines (match, device, controls, output, then the rule's
+// options of RuleOptions.h in the order given), every value running
 // from just after "=" to the end of the line, exactly as written. Lines
 // starting with "#" and empty lines are ignored.
 //

@@ -35,10 +35,10 @@ std::string OutputRulesSource::refresh() {
 
 input::OutputChooser OutputRulesSource::chooser() const {
     if (!rules_) return nullptr;
-    return [rules = rules_](const input::ScanInput& scan) -> std::optional<input::OutputSequence> {
+    return [rules = rules_](const input::ScanInput& scan) -> std::optional<input::ChosenOutput> {
         auto decision = rules->decide(scan);
         if (!decision) return std::nullopt;
-        return std::move(decision->sequence);
+        return input::ChosenOutput{std::move(decision->sequence), decision->paceMs};
     };
 }
 

@@ -269,6 +269,8 @@ bool Receiver::writeSetting(settings::WriteName name) {
         (name == settings::WriteName::syncEnabled || name == settings::WriteName::trailingKeyOn ||
          name == settings::WriteName::trailingKeyChoice))
         delivery_.delivery->setOptions(state_.delivery);
+    if (delivery_.delivery && name == settings::WriteName::pace)
+        delivery_.delivery->setPace(state_.paceMs);
     // The stored map is what "known devices" means from now on.
     if (stored && name == settings::WriteName::deviceNames) rememberKnownDevices();
     return stored;

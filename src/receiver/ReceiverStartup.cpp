@@ -68,6 +68,7 @@ void Receiver::serverStep() {
             input::DeliveryOptions options = state_.delivery;
             options.enhanced = false;  // a window is picked anew in every run
             d->setOptions(options);
+            d->setPace(state_.paceMs);
         } else if (state_.delivery.enabled) {
             view_.deliveryUnavailable(delivery_.error);
         }

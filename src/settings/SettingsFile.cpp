@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/KeyTable.h"
+#include "input/Pace.h"
 #include "settings/IniFile.h"
 #include "settings/NameCodec.h"
 #include "text/AsciiCase.h"
@@ -44,6 +45,7 @@ struct Keys {
     IniKey scannedCheck{gbk("定制功能"), gbk("检测条码扫描状态"), ""};
     IniKey linkKey{gbk("连接"), gbk("密钥"), std::string(kDefaultLinkKey)};
     IniKey knownDevicesOnly{gbk("连接"), gbk("只接受已知设备"), no};
+    IniKey pace{gbk("输出"), gbk("输入间隔"), "0"};
     std::string keyChoiceError = gbk("模拟按键设置错误");
     std::string infoTitle = gbk("信息：");
 };
@@ -68,6 +70,7 @@ const std::vector<std::pair<std::string, WriteName>>& writeNames() {
         {gbk("检测条码扫描状态_关闭"), WriteName::scannedCheckClosed},
         {gbk("模拟按键设置"), WriteName::trailingKeyChoice},
         {gbk("只接受已知设备"), WriteName::knownDevicesOnly},
+        {gbk("输入间隔"), WriteName::pace},
     };
     return names;
 }
@@ -155,6 +158,9 @@ void SettingsFile::readAll() {
     state_.showSourceDevice = readBool(k.showSourceDevice);
     state_.knownDevicesOnly = readBool(k.knownDevicesOnly);
 
+    // A pace the menu would refuse (edited by hand) types at full speed.
+    state_.paceMs = input::paceFromText(read(k.pace)).value_or(0);
+
     // 9
     state_.port = toInt(text::readInt(read(k.port)));
 
@@ -227,6 +233,8 @@ bool SettingsFile::writeOne(WriteName name) {
             return write(k.scannedCheck, k.closed);
         case WriteName::knownDevicesOnly:
             return write(k.knownDevicesOnly, boolText(state_.knownDevicesOnly));
+        case WriteName::pace:
+            return write(k.pace, std::to_string(state_.paceMs));
         case WriteName::trailingKeyChoice: {
             const int index = state_.keyListIndex;
             if (index < 0 || index >= static_cast<int>(input::kKeyTable.size())) return false;

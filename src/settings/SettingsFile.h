@@ -26,6 +26,7 @@ enum class WriteName {
     scannedCheckClosed,  // "检测条码扫描状态_关闭"
     trailingKeyChoice,   // "模拟按键设置"
     knownDevicesOnly,    // "只接受已知设备"
+    pace,                // "输入间隔"
 };
 
 // The write name for its GBK text; nothing for a text not in the table.

@@ -21,6 +21,7 @@ struct SettingsState {
     // Menu tick "只接受已知设备": only phones of the stored device-name map type
     // (all phones store and show their barcodes as always).
     bool knownDevicesOnly = false;
+    int paceMs = 0;  // "输入间隔": ms between typed characters and keys, 0..200
     int port = 115;  // listening port
     DeviceNameMap deviceNames;
     bool scannedCheckOpen = false;  // the scanned-check panel was opened at start

@@ -647,4 +647,30 @@ TEST_F(ShellTest, MenuTicksAreStored) {
     EXPECT_EQ(window->width(), 238);
 }
 
+// "输入间隔…": the box starts with the stored pace; a value out of range is refused
+// and nothing is stored; a good one is stored in [输出].
+TEST_F(ShellTest, ThePaceItemAsksStoresAndRefuses) {
+    writeConfig("输出", "输入间隔", "15");
+    startAndWait();
+    QAction* item = test::menuAction(*window, QStringLiteral("输入间隔…"));
+    dialogs.inputs = {QStringLiteral("300")};
+    item->trigger();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("input"));
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("15"));
+    EXPECT_EQ(dialogs.boxes[1].kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("输入间隔应为0到200之间的整数"));
+    EXPECT_EQ(readConfig("输出", "输入间隔"), "15");
+
+    dialogs.boxes.clear();
+    dialogs.inputs = {QStringLiteral("40")};
+    item->trigger();
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(readConfig("输出", "输入间隔"), "40");
+
+    item->trigger();  // cancelled: nothing changes
+    EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("40"));
+    EXPECT_EQ(readConfig("输出", "输入间隔"), "40");
+}
+
 }  // namespace

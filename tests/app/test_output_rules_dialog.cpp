@@ -1,6 +1,6 @@
 // The output rules' dialog: the test line shows exactly what would be typed,
 // a bad rule is refused with its reason before anything is saved, and the
-// rules are saved in the order the table shows.
+// rules are saved in the order the table shows, each with its options.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -31,7 +31,7 @@ protected:
             std::vector<OutputRule>{
                 {R"(^\d{13}$)", "", ControlMode::Keep, "{barcode}{TAB}1{ENTER}"},
                 {"^SHELF", "", ControlMode::Keep, ""},
-                {"", "866-a", ControlMode::Keep, "{device}:{barcode}{ENTER}"},
+                {"", "866-a", ControlMode::Keep, "{device}:{barcode}{ENTER}", {{"pace", "30"}}},
             },
             QStringList{"866-a", "866-b"},
             [this](const std::vector<OutputRule>& rules, const std::string& barcode,
@@ -120,8 +120,9 @@ TEST_F(OutputRulesDialogTest, MovedAndRemovedRulesAreSavedInTheTablesOrder) {
     click("删除");
     click("保存");
     ASSERT_EQ(saved.size(), 1u);
+    // A rule's options have no column and still go with it.
     const std::vector<OutputRule> want = {
-        {"", "866-a", ControlMode::Keep, "{device}:{barcode}{ENTER}"},
+        {"", "866-a", ControlMode::Keep, "{device}:{barcode}{ENTER}", {{"pace", "30"}}},
         {"^SHELF", "", ControlMode::Keep, ""},
     };
     EXPECT_EQ(saved[0], want);

@@ -70,6 +70,31 @@ TEST_F(RulesCli, AddListMoveRemove) {
         << text;
 }
 
+TEST_F(RulesCli, OptionsFollowTheTemplateWhenTheyDifferFromTheirDefault) {
+    add({"--output", "{barcode}", "--pace", "30"});
+    add({"--pace", "0", "--match", "^B", "--output", "b"});
+    add({"--output", "c"});
+    // Written by hand, kept as written, shown as stored.
+    std::ofstream(rulesFile(), std::ios::binary | std::ios::app) << "[rule]\npace=007\noutput=d\n";
+    const Finished r = rules({"list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1\t\t\tkeep\t{barcode}\tpace=30\n"
+              "2\t^B\t\tkeep\tb\n"
+              "3\t\t\tkeep\tc\n"
+              "4\t\t\tkeep\td\tpace=7\n");
+    // A command that writes the file keeps every rule's options.
+    ASSERT_EQ(rules({"move", "4", "1"}).exitCode, 0);
+    const std::string text = slurp(rulesFile());
+    EXPECT_NE(text.find("output=d\npace=7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("output=b\npace=0\n"), std::string::npos) << text;
+    EXPECT_EQ(rules({"list"}).out,
+              "1\t\t\tkeep\td\tpace=7\n"
+              "2\t\t\tkeep\t{barcode}\tpace=30\n"
+              "3\t^B\t\tkeep\tb\n"
+              "4\t\t\tkeep\tc\n");
+}
+
 TEST_F(RulesCli, ShowPrintsWhatWouldBeTyped) {
     add({"--match", R"(^\d{13}$)", "--output", "{barcode}{TAB}1{ENTER}"});
     add({"--match", "^SHELF", "--output", ""});
@@ -129,6 +154,12 @@ TEST_F(RulesCli, RefusedCommandsChangeNothing) {
         {{"add", "--controls", "hide", "--output", ""}, 2, "--controls wants keep, drop or name"},
         {{"add", "--colour", "red", "--output", ""}, 2, "unknown argument '--colour'"},
         {{"add", "--output"}, 2, "--output needs a value"},
+        {{"add", "--output", "", "--pace", "201"}, 2, "--pace wants a wait in ms"},
+        {{"add", "--output", "", "--pace", "-5"}, 2, "--pace wants"},
+        {{"add", "--output", "", "--pace", "2.5"}, 2, "--pace wants"},
+        {{"add", "--output", "", "--pace", ""}, 2, "--pace wants"},
+        {{"add", "--output", "", "--pace"}, 2, "--pace needs a value"},
+        {{"add", "--output", "", "--pace", "1", "--pace", "2"}, 2, "--pace is given more"},
         {{"add", "--output", "a", "--output", "b"}, 2, "--output is given more than once"},
         {{"remove"}, 2, "remove wants one rule number"},
         {{"remove", "0"}, 2, "'0' is not a rule number"},
@@ -152,18 +183,25 @@ TEST_F(RulesCli, RefusedCommandsChangeNothing) {
 }
 
 TEST_F(RulesCli, ADamagedOrUnwritableFileExitsOneAndIsLeftAsItIs) {
-    const std::string damaged = "[rule]\nmatch=(\noutput=x\n";
-    std::ofstream(rulesFile(), std::ios::binary) << damaged;
-    for (const auto& args : std::vector<std::vector<std::string>>{{"list"},
-                                                                  {"show", "A"},
-                                                                  {"add", "--output", "x"},
-                                                                  {"remove", "1"},
-                                                                  {"move", "1", "1"}}) {
-        SCOPED_TRACE(args[0]);
-        const Finished r = rules(args);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("rules.txt line 1: bad expression"), std::string::npos) << r.err;
-        EXPECT_EQ(slurp(rulesFile()), damaged);
+    struct Damage {
+        const char* text;
+        const char* reason;
+    };
+    for (const Damage& d : {Damage{"[rule]\nmatch=(\noutput=x\n", "line 1: bad expression"},
+                            Damage{"[rule]\noutput=x\nspeed=3\n", "line 3: unknown key 'speed'"}}) {
+        SCOPED_TRACE(d.text);
+        std::ofstream(rulesFile(), std::ios::binary) << d.text;
+        for (const auto& args : std::vector<std::vector<std::string>>{{"list"},
+                                                                      {"show", "A"},
+                                                                      {"add", "--output", "x"},
+                                                                      {"remove", "1"},
+                                                                      {"move", "1", "1"}}) {
+            SCOPED_TRACE(args[0]);
+            const Finished r = rules(args);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(std::string("rules.txt ") + d.reason), std::string::npos) << r.err;
+            EXPECT_EQ(slurp(rulesFile()), d.text);
+        }
     }
 
     // The new file cannot be written whole (a file size limit of 512 bytes,

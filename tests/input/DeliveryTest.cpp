@@ -171,14 +171,15 @@ TEST_F(RecordedDelivery, TrailingKeyWaitsUntilThePasteWasServed) {
 }
 
 // A chooser standing in for the output rules: "R..." barcodes get `sequence`.
-OutputChooser choose(OutputSequence sequence, std::vector<std::string>* seen = nullptr) {
-    return [sequence, seen](const ScanInput& scan) -> std::optional<OutputSequence> {
+OutputChooser choose(OutputSequence sequence, std::vector<std::string>* seen = nullptr,
+                     std::optional<int> paceMs = std::nullopt) {
+    return [sequence, seen, paceMs](const ScanInput& scan) -> std::optional<ChosenOutput> {
         if (seen)
             seen->push_back(std::string(scan.barcode) + "|" + std::string(scan.deviceId) + "|" +
                             std::string(scan.deviceLabel) + "|" + std::string(scan.date) + "|" +
                             std::string(scan.time));
         if (scan.barcode.substr(0, 1) != "R") return std::nullopt;
-        return sequence;
+        return ChosenOutput{sequence, paceMs};
     };
 }
 
@@ -379,12 +380,18 @@ struct Target {
 
 constexpr auto kScanApart = 25ms;  // eight scans in 0.2 s
 
-// Delivery with 400 ms paste waits and 1 s per barcode on a fake clock.
+// Delivery with 400 ms paste waits and 1 s per barcode on a fake clock; a
+// pause passes on it at once, logged as "pause N ms".
 class TimedRig {
 public:
     explicit TimedRig(Target target)
         : target_(target),
-          delivery(keyboard, &clipboard, {400ms, 1000ms, [this] { return clock.now(); }}) {
+          delivery(keyboard, &clipboard,
+                   {400ms, 1000ms, [this] { return clock.now(); },
+                    [this](std::chrono::milliseconds span) {
+                        log.add("pause " + std::to_string(span.count()) + " ms");
+                        clock.advance(span);
+                    }}) {
         keyboard.setFocusedWindow(target.focused ? RecordingKeyboard::kRecordedField : kNoWindow);
         keyboard.onPaste([this] {
             holdAtKeystroke();
@@ -771,6 +778,211 @@ TEST(RecordedDeliveryErrors, APickedWindowThatCannotBeTypedIntoIsToldOnceUntilTy
         EXPECT_EQ(
             std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
             step.told);
+    }
+}
+
+// ---- the pace ----------------------------------------------------------------
+
+Lines paused(int ms) { return {"pause " + std::to_string(ms) + " ms"}; }
+
+// The units typed one after the other with a pause of `ms` between each two.
+Lines paced(int ms, const std::vector<Lines>& units) {
+    Lines out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (i > 0) out.push_back(paused(ms).front());
+        out.insert(out.end(), units[i].begin(), units[i].end());
+    }
+    return out;
+}
+
+Lines postedLines(const std::vector<PostedMessage>& messages) {
+    Lines out;
+    for (const PostedMessage& m : messages)
+        out.push_back(post(m.message == kWmChar      ? "WM_CHAR"
+                           : m.message == kWmKeyDown ? "WM_KEYDOWN"
+                                                     : "WM_KEYUP",
+                           m.wParam, m.lParam));
+    return out;
+}
+
+// Each character of `ascii` posted on its own, as the picked window gets them at a pace.
+std::vector<Lines> postedCharacters(KeystrokeDelivery& delivery, const std::string& ascii) {
+    std::vector<Lines> out;
+    for (char c : ascii) out.push_back(postedLines(delivery.textMessages(std::string(1, c))));
+    return out;
+}
+
+std::vector<Lines> plus(std::vector<Lines> units, const Lines& more) {
+    units.push_back(more);
+    return units;
+}
+
+struct PacedCase {
+    const char* name;
+    int globalPace;
+    DeliveryOptions options;
+    // A rule for barcodes starting with "R": its sequence and own pace.
+    std::optional<OutputSequence> rule;
+    std::optional<int> rulePace;
+    std::string barcode;
+    std::function<Lines(KeystrokeDelivery&)> expected;
+};
+
+TEST(PacedDelivery, WaitsBetweenCharactersKeysAndAfterAPaste) {
+    const OutputSequence tabbed = {OutputStep::textStep("R1"), OutputStep::keyStep(9),
+                                   OutputStep::textStep("x"), OutputStep::keyStep(13)};
+    const PacedCase cases[] = {
+        {"a paste and its trailing key",
+         20,
+         {true, false, true, 13},
+         {},
+         {},
+         "A1",
+         [](KeystrokeDelivery&) {
+             return concat({clip("A1"), paced(20, {servedPaste("A1"), keyPress(13)})});
+         }},
+        {"a paste alone: nothing to wait for",
+         20,
+         {true, false, false, 13},
+         {},
+         {},
+         "A1",
+         [](KeystrokeDelivery&) {
+             return concat({clip("A1"), servedPaste("A1")});
+         }},
+        {"posted to the picked window a character at a time, then the key",
+         30,
+         {true, true, true, 13},
+         {},
+         {},
+         "A1",
+         [](KeystrokeDelivery& d) {
+             return concat(
+                 {clip("A1"), paced(30, plus(postedCharacters(d, "A1"),
+                                             postedLines(d.keyMessages(13, PostKind::Press))))});
+         }},
+        {"a rule's pieces and keys at the global pace",
+         20,
+         {true, false, true, 13},
+         tabbed,
+         {},
+         "R1",
+         [](KeystrokeDelivery&) {
+             return concat({clip("R1"), clip("R1"),
+                            paced(20, {servedPaste("R1"), keyPress(9),
+                                       concat({clip("x"), servedPaste("x")}), keyPress(13)}),
+                            clip("R1")});
+         }},
+        {"the deciding rule's pace over the global one",
+         20,
+         {true, false, true, 13},
+         tabbed,
+         50,
+         "R1",
+         [](KeystrokeDelivery&) {
+             return concat({clip("R1"), clip("R1"),
+                            paced(50, {servedPaste("R1"), keyPress(9),
+                                       concat({clip("x"), servedPaste("x")}), keyPress(13)}),
+                            clip("R1")});
+         }},
+        {"a barcode no rule decides keeps the global pace",
+         20,
+         {true, false, true, 13},
+         tabbed,
+         50,
+         "N2",
+         [](KeystrokeDelivery&) {
+             return concat({clip("N2"), paced(20, {servedPaste("N2"), keyPress(13)})});
+         }},
+        {"a rule's own pace without a global one, its pause kept as well",
+         0,
+         {true, true, false, 13},
+         OutputSequence{OutputStep::textStep("Rb"), OutputStep::waitStep(5),
+                        OutputStep::keyStep(9)},
+         10,
+         "Rb",
+         [](KeystrokeDelivery& d) {
+             const std::vector<Lines> chars = postedCharacters(d, "Rb");
+             return concat({clip("Rb"), chars[0], paused(10), chars[1], paused(5), paused(10),
+                            postedLines(d.keyMessages(9, PostKind::Press))});
+         }},
+    };
+    for (const PacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimedRig rig({true, 10ms, 0ms});
+        rig.keyboard.setWindowUnderPointer(0x2A);
+        rig.delivery.captureTarget();
+        ASSERT_TRUE(rig.delivery.waitIdle(5s));
+        rig.log.clear();
+        rig.delivery.setPace(c.globalPace);
+        if (c.rule) rig.delivery.setOutputChooser(choose(*c.rule, nullptr, c.rulePace));
+        rig.delivery.setOptions(c.options);
+        rig.scan({c.barcode});
+        EXPECT_EQ(rig.run(), c.expected(rig.delivery));
+        EXPECT_EQ(rig.errors(), std::vector<std::string>{});
+    }
+}
+
+// The waits of a pace lengthen a barcode past its second: its time grows by
+// them, so it is typed whole; but a barcode that would take longer than 10 s
+// of waits is not typed at all, and the user hears why.
+TEST(PacedDelivery, TheTimeGrowsByThePaceUpToTenSeconds) {
+    const std::string nine = "123456789";
+    const std::string fiftyOne(51, '7');  // 50 waits of 200 ms: 10 s exactly
+    const std::string fiftyTwo(52, '7');
+    const std::string tooSlow = "按输入间隔200毫秒输入此条码需超过10秒，未输入（记录已保存）";
+    struct Row {
+        const char* name;
+        DeliveryOptions options;
+        std::optional<OutputSequence> rule;
+        std::string barcode;
+        bool typed;
+    };
+    const OutputSequence tabs = {OutputStep::textStep("R"), OutputStep::keyStep(9),
+                                 OutputStep::keyStep(9),    OutputStep::keyStep(9),
+                                 OutputStep::keyStep(9),    OutputStep::keyStep(9),
+                                 OutputStep::keyStep(9)};
+    const Row rows[] = {
+        {"nine characters and a key posted: 1.8 s", {true, true, true, 13}, {}, nine, true},
+        {"a pasted piece and six keys: 1.2 s", {true, false, false, 13}, tabs, "R", true},
+        {"ten seconds of waits", {true, true, false, 13}, {}, fiftyOne, true},
+        {"more than ten seconds", {true, true, false, 13}, {}, fiftyTwo, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TimedRig rig({true, 10ms, 0ms});
+        rig.keyboard.setWindowUnderPointer(0x2A);
+        rig.delivery.captureTarget();
+        ASSERT_TRUE(rig.delivery.waitIdle(5s));
+        rig.log.clear();
+        rig.delivery.setPace(200);
+        if (row.rule) rig.delivery.setOutputChooser(choose(*row.rule));
+        rig.delivery.setOptions(row.options);
+        if (row.typed) {
+            rig.scan({row.barcode});
+        } else {
+            rig.delivery.setClipboard(row.barcode);
+            rig.delivery.deliver(row.barcode);
+        }
+        const Lines lines = rig.run();
+        EXPECT_EQ(rig.errors(),
+                  row.typed ? std::vector<std::string>{} : std::vector<std::string>{tooSlow});
+        if (!row.typed) {
+            EXPECT_EQ(lines, clip(row.barcode));  // stored and on the clipboard, not typed
+            continue;
+        }
+        if (row.rule) {
+            EXPECT_EQ(lines,
+                      concat({clip("R"), clip("R"),
+                              paced(200, {servedPaste("R"), keyPress(9), keyPress(9), keyPress(9),
+                                          keyPress(9), keyPress(9), keyPress(9)}),
+                              clip("R")}));
+        } else {
+            std::vector<Lines> units = postedCharacters(rig.delivery, row.barcode);
+            if (row.options.trailingKeyOn)
+                units.push_back(postedLines(rig.delivery.keyMessages(13, PostKind::Press)));
+            EXPECT_EQ(lines, concat({clip(row.barcode), paced(200, units)}));
+        }
     }
 }
 

@@ -202,6 +202,8 @@ TEST(RulesFile, RoundTripKeepsEveryField) {
         {"^SHELF", "", ControlMode::Drop, ""},
         {"", "866123", ControlMode::Name, " 入库 {barcode}\t{{x}} "},
         {"a=b # c", "id=1", ControlMode::Keep, "=#[rule]"},
+        {"^P", "", ControlMode::Keep, "{barcode}", {{"pace", "40"}}},
+        {"^Q", "", ControlMode::Keep, "{barcode}", {{"pace", "0"}}},
     };
     testsupport::TempFolder folder;
     const auto file = rulesFilePath(folder.path());
@@ -227,6 +229,29 @@ TEST(RulesFile, AFileEditedByHand) {
     EXPECT_EQ(read.rules, want);
 }
 
+TEST(RulesFile, OptionsAreKeptInTheirBlockAndWrittenBackInOrder) {
+    // An option may stand anywhere in its block; it is stored in its plain form.
+    const RulesRead read =
+        parseRulesText("[rule]\npace=020\nmatch=^A\noutput={barcode}\n[rule]\noutput=x\n");
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.rules.size(), 2u);
+    EXPECT_EQ(read.rules[0].options, (std::vector<RuleOption>{{"pace", "20"}}));
+    EXPECT_TRUE(read.rules[1].options.empty());
+    // Written back after the rule's own values, and read the same again.
+    const std::string text = rulesText(read.rules);
+    EXPECT_NE(text.find("[rule]\nmatch=^A\ndevice=\ncontrols=keep\noutput={barcode}\npace=20\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(parseRulesText(text).rules, read.rules);
+
+    // The pace a rule decides with: its own unless it is the default.
+    EXPECT_EQ(rulePace(read.rules[0].options), 20);
+    EXPECT_EQ(rulePace(read.rules[1].options), std::nullopt);
+    EXPECT_EQ(rulePace({{"pace", "0"}}), std::nullopt);
+    EXPECT_EQ(changedRuleOptions({{"pace", "0"}}), std::vector<RuleOption>{});
+    EXPECT_EQ(changedRuleOptions({{"pace", "5"}}), (std::vector<RuleOption>{{"pace", "5"}}));
+}
+
 TEST(RulesFile, ADamagedFileIsRefusedWithTheLine) {
     struct Row {
         const char* text;
@@ -235,7 +260,14 @@ TEST(RulesFile, ADamagedFileIsRefusedWithTheLine) {
     const Row rows[] = {
         {"match=a\n", "line 1: a value before the first [rule]"},
         {"[rule]\noutput=x\nhello\n", "line 3: neither [rule] nor key=value"},
-        {"[rule]\nouptut=x\n", "line 2: unknown key 'ouptut'"},
+        {"[rule]\nouptut=x\n",
+         "line 2: unknown key 'ouptut' (match, device, controls, output, pace)"},
+        {"[rule]\noutput=x\npace=201\n", "line 3: pace= wants a wait in ms"},
+        {"[rule]\noutput=x\npace=-1\n", "line 3: pace= wants"},
+        {"[rule]\noutput=x\npace= 5\n", "line 3: pace= wants"},
+        {"[rule]\noutput=x\npace=\n", "line 3: pace= wants"},
+        {"[rule]\npace=5\noutput=x\npace=6\n", "line 4: pace= given twice"},
+        {"pace=5\n[rule]\noutput=x\n", "line 1: a value before the first [rule]"},
         {"[rule]\noutput=x\noutput=y\n", "line 3: output= given twice"},
         {"[rule]\ncontrols=Keep\noutput=\n", "line 2: controls= wants keep, drop or name"},
         {"[rule]\nmatch=a\n\n[rule]\noutput=\n", "line 1: the rule has no output= line"},
@@ -255,6 +287,8 @@ TEST(RulesFile, ARuleThatCannotBeReadBackIsNotWritten) {
     const auto file = rulesFilePath(folder.path());
     ASSERT_EQ(writeRulesFile(file, {{"a", "", ControlMode::Keep, "x"}}), "");
     EXPECT_NE(writeRulesFile(file, {{"a", "", ControlMode::Keep, "x\ny"}}), "");
+    EXPECT_NE(writeRulesFile(file, {{"a", "", ControlMode::Keep, "x", {{"speed", "1"}}}}), "");
+    EXPECT_NE(writeRulesFile(file, {{"a", "", ControlMode::Keep, "x", {{"pace", "x\n"}}}}), "");
     EXPECT_EQ(readRulesFile(file).rules.size(), 1u);
     // An unwritable place fails with its reason and leaves no temporary file.
     EXPECT_NE(writeRulesFile(folder.path() / "no" / "rules.txt", {}), "");

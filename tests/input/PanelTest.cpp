@@ -2,6 +2,7 @@
 
 #include "input/DeliveryPanelRules.h"
 #include "input/GbkText.h"
+#include "input/Pace.h"
 #include "text/Gbk.h"
 
 namespace korvel::input {
@@ -159,6 +160,29 @@ TEST(PanelClickRules, ShowUsageAndHome) {
 
     const DeliveryOptions picked = afterCapture({false, false, true, 40});
     EXPECT_EQ(picked, (DeliveryOptions{true, true, true, 40}));
+}
+
+// "输入间隔…": what the box takes, and the one refusal for everything else.
+TEST(PaceEntry, TakesWholeMillisecondsFromZeroToTwoHundred) {
+    const struct {
+        const char* typedUtf8;
+        std::optional<int> pace;  // none: refused
+    } cases[] = {
+        {"0", 0},   {"200", 200}, {" 20 ", 20}, {"007", 7},   {"201", {}},  {"-1", {}},
+        {"", {}},   {"  ", {}},   {"1.5", {}},  {"20ms", {}}, {"２０", {}}, {"99999999999", {}},
+        {"+5", {}}, {"1 0", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typedUtf8);
+        const PaceEntry entry = enterPace(text::utf8ToGbk(c.typedUtf8));
+        EXPECT_EQ(entry.paceMs, c.pace);
+        if (c.pace) {
+            EXPECT_FALSE(entry.refusal);
+        } else {
+            ASSERT_TRUE(entry.refusal);
+            EXPECT_EQ(text::gbkToUtf8(entry.refusal->text), "输入间隔应为0到200之间的整数");
+        }
+    }
 }
 
 }  // namespace

@@ -18,8 +18,11 @@ using input::ControlMode;
 std::string typed(const OutputRulesSource& source, const std::string& barcode) {
     const input::OutputChooser chooser = source.chooser();
     if (!chooser) return "(no rules)";
-    const auto sequence = chooser({barcode, "p", "p", "", ""});
-    return sequence ? input::renderSequence(*sequence) : "(plain)";
+    const auto chosen = chooser({barcode, "p", "p", "", ""});
+    if (!chosen) return "(plain)";
+    const std::string pace =
+        chosen->paceMs ? " at " + std::to_string(*chosen->paceMs) + " ms" : std::string();
+    return input::renderSequence(chosen->sequence) + pace;
 }
 
 TEST(OutputRulesSource, FollowsTheFileAndKeepsTheLastGoodRules) {
@@ -40,11 +43,15 @@ TEST(OutputRulesSource, FollowsTheFileAndKeepsTheLastGoodRules) {
     EXPECT_EQ(source.refresh(), "");
     EXPECT_EQ(typed(source, "A1"), "<A1>");
 
-    // Mended: the new rules apply.
-    ASSERT_EQ(input::writeRulesFile(file, {{"^B", "", ControlMode::Keep, "[{barcode}]"}}), "");
+    // Mended: the new rules apply, each with its own pace (none: the global one).
+    ASSERT_EQ(
+        input::writeRulesFile(file, {{"^B", "", ControlMode::Keep, "[{barcode}]"},
+                                     {"^C", "", ControlMode::Keep, "{barcode}", {{"pace", "40"}}}}),
+        "");
     EXPECT_EQ(source.refresh(), "");
     EXPECT_EQ(typed(source, "A1"), "(plain)");
     EXPECT_EQ(typed(source, "B1"), "[B1]");
+    EXPECT_EQ(typed(source, "C1"), "C1 at 40 ms");
 
     // Removed: no rules at all.
     std::filesystem::remove(file);

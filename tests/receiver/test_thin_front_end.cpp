@@ -150,5 +150,23 @@ TEST_F(ThinFrontEnd, TheKnownPhonesQuestionAnsweredYesOrNoAndTypingSwitchedOff) 
     EXPECT_EQ(pastes(), 1u);
 }
 
+TEST_F(ThinFrontEnd, ThePaceComesFromTheSettingsAndAChangeReachesTypingAtOnce) {
+    start("[输出]\r\n输入间隔=30\r\n");
+    EXPECT_EQ(receiver->state().paceMs, 30);
+    EXPECT_EQ(desktop->delivery.pace(), 30);
+
+    receiver->state().paceMs = 120;  // "输入间隔…" answered
+    ASSERT_TRUE(receiver->writeSetting(settings::WriteName::pace));
+    EXPECT_EQ(desktop->delivery.pace(), 120);
+    std::ifstream in(folder.path() / "config.ini", std::ios::binary);
+    const std::string stored{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(contains(stored, gbk("输入间隔=120"))) << stored;
+
+    // A value the menu would refuse, written by hand, types at full speed.
+    stop();
+    start("[输出]\r\n输入间隔=250\r\n");
+    EXPECT_EQ(desktop->delivery.pace(), 0);
+}
+
 }  // namespace
 }  // namespace korvel::receiver

@@ -263,6 +263,36 @@ TEST_F(SettingsFileTest, KnownDevicesOnlyIsOffByDefaultAndStored) {
     EXPECT_TRUE(again.knownDevicesOnly);
 }
 
+TEST_F(SettingsFileTest, ThePaceIsReadFromItsOwnSectionAndOnlyWhenInRange) {
+    settings.readAll();
+    EXPECT_EQ(state.paceMs, 0);  // no file
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {
+        {"0", 0}, {"20", 20}, {"200", 200}, {" 35 ", 35}, {"201", 0},   {"-5", 0},
+        {"", 0},  {"abc", 0}, {"2.5", 0},   {"1000", 0},  {"0020", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+        store("输出", "输入间隔", c.stored);
+        SettingsState s;
+        s.paceMs = 99;
+        FakePanels p;
+        SettingsFile(file, s, p).readAll();
+        EXPECT_EQ(s.paceMs, c.read);
+    }
+    // The same key in another section is not ours.
+    writeBytes(file, g("[设置]\r\n输入间隔=50\r\n"));
+    settings.readAll();
+    EXPECT_EQ(state.paceMs, 0);
+
+    state.paceMs = 120;
+    ASSERT_TRUE(settings.writeOne(g("输入间隔")));
+    EXPECT_EQ(stored("输出", "输入间隔"), "120");
+    EXPECT_EQ(stored("设置", "输入间隔"), "50");
+}
+
 TEST_F(SettingsFileTest, BooleansAreTrueOnlyForExactlyTrue) {
     struct Field {
         const char* section;

@@ -3,7 +3,7 @@
 # the Linux korvel given the same commands on a folder of its own:
 #   - add (expressions, a device, Chinese text, keys, a pause, a control
 #     character), move and remove: exit 0 and rules.txt byte for byte the same;
-#   - list and show: the same lines;
+#   - list and show: the same lines, a rule's pace after its template;
 #   - a bad expression: exit 2 and rules.txt left as it was, on both;
 #   - a damaged rules.txt: exit 1 and its line named, on both.
 #
@@ -75,6 +75,15 @@ expect "show: the groups in the template's places" "$(cat "$WORK/win.out")" "42{
 both "show for the device" 0 show 'ABC' --device '866-仓库'
 same_output "show for the device"
 expect "show: the device's rule" "$(cat "$WORK/win.out")" "[ABC]{WAIT:100}{x1D}{{原样}}"
+
+both "add with a pace" 0 add --match '^P' --pace 20 --output '{barcode}{ENTER}'
+same_file "after an add with a pace"
+both "list with a pace" 0 list
+same_output "list with a pace"
+expect "list: the pace after the template" "$(sed -n 4p "$WORK/win.out")" \
+    "$(printf '4\t^P\t\tkeep\t{barcode}{ENTER}\tpace=20')"
+both "a pace out of range" 2 add --output x --pace 300
+same_file "after a refused pace"
 
 cp "$WIN_STORAGE/rules.txt" "$WORK/before.txt"
 both "a bad expression" 2 add --match '(' --output x

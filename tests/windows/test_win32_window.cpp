@@ -201,6 +201,8 @@ protected:
         std::filesystem::create_directories(copy);
         korvel::settings::SettingsState state;
         std::error_code ec;
+        // Removed first: copying over the copy of an earlier read fails now and then under Wine.
+        std::filesystem::remove(copy / L"config.ini", ec);
         std::filesystem::copy_file(korvel_->storage() / L"config.ini", copy / L"config.ini",
                                    std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) return state;
@@ -508,6 +510,37 @@ std::wstring answerNameBox(DWORD process, int id, const std::wstring& text) {
     PostMessageW(GetDlgItem(box, id), BM_CLICK, 0, 0);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(box); })) << "the name box stayed";
     return offered;
+}
+
+// "输入间隔…": the box offers the stored pace; a value out of range is refused
+// with its note and nothing is stored; a good one is stored at once.
+TEST_F(WindowTest, ThePaceItemRefusesAValueOutOfRangeAndStoresAGoodOne) {
+    const auto enter = [&](const std::wstring& text) {
+        menu(kPace);
+        HWND box = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            return (box = findBox(korvel_->processId(), L"输入间隔（毫秒）")) != nullptr;
+        })) << "no pace box";
+        if (!box) return std::wstring();
+        HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+        const std::wstring offered = textOf(edit);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(box); })) << "the pace box stayed";
+        return offered;
+    };
+    EXPECT_EQ(enter(L"300"), L"0");
+    HWND note = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (note = findBox(korvel_->processId(), L"信息：")) != nullptr; }));
+    EXPECT_NE(FindWindowExW(note, nullptr, L"Static", L"输入间隔应为0到200之间的整数"), nullptr);
+    SendMessageW(GetDlgItem(note, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(storedSettings().paceMs, 0);
+
+    EXPECT_EQ(enter(L"25"), L"0");
+    EXPECT_TRUE(waitFor([&] { return storedSettings().paceMs == 25; }));
+    EXPECT_EQ(enter(L"40"), L"25");
+    EXPECT_TRUE(waitFor([&] { return storedSettings().paceMs == 40; }));
 }
 
 TEST_F(WindowTest, DeviceEditorRenamesAPhoneAndItsLinesShowTheNickname) {

@@ -141,6 +141,23 @@ TEST_F(RulesTyping, RulesFillTheFormSkipOrNameControlsAndChangeWithoutARestart) 
     EXPECT_EQ(form.waitLines(6, 30).back(), "[ABC-2]|");
 }
 
+// With a pace (the setting for every barcode, a rule's own over it) the pieces
+// and keys still all arrive, in order, in their fields.
+TEST_F(RulesTyping, AtAPaceEveryPieceAndKeyStillArrives) {
+    std::ofstream(storage + "/config.ini", std::ios::binary | std::ios::app)
+        << text::utf8ToGbk("[输出]\r\n输入间隔=20\r\n");
+    ASSERT_EQ(rules({"add", "--match", "^P", "--pace", "30", "--output", "{barcode}{TAB}1{ENTER}"}),
+              0);
+    Sink form(session, folder + "/form.txt", "form", KORVEL_FORM_SINK_PATH);
+    ASSERT_NE(form.window(), 0u);
+    ASSERT_TRUE(testing::waitViewable(session.display(), form.window()));
+    ASSERT_TRUE(platform::activate(session.display(), form.window(), 5s).isOk());
+    startReceiver();
+    EXPECT_EQ(send("p", {"P1", "N2", "P3"}),
+              (std::vector<std::string>{"success", "success", "success"}));
+    EXPECT_EQ(form.waitLines(3, 30), (std::vector<std::string>{"P1|1", "N2|", "P3|1"}));
+}
+
 TEST_F(RulesTyping, ADamagedFileIsToldAndTheLastGoodRulesStay) {
     ASSERT_EQ(rules({"add", "--output", "<{barcode}>{ENTER}"}), 0);
     Sink form(session, folder + "/form.txt", "form", KORVEL_FORM_SINK_PATH);

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: korvel rules list\n"
     "       korvel rules add [--match REGEX] [--device ID] [--controls keep|drop|name] "
-    "--output TEMPLATE\n"
+    "--output TEMPLATE [--pace MS]\n"
     "       korvel rules remove N\n"
     "       korvel rules move N M\n"
     "       korvel rules show BARCODE [--device ID]\n"
@@ -113,21 +113,23 @@ private:
         if (!rules) return fail(failure);
         for (size_t i = 0; i < rules->size(); ++i) {
             const input::OutputRule& r = (*rules)[i];
-            const std::string line = std::to_string(i + 1) + "\t" + listField(r.match) + "\t" +
-                                     listField(r.device) + "\t" +
-                                     std::string(input::controlModeWord(r.controls)) + "\t" +
-                                     listField(r.output) + "\n";
+            std::string line =
+                std::to_string(i + 1) + "\t" + listField(r.match) + "\t" + listField(r.device) +
+                "\t" + std::string(input::controlModeWord(r.controls)) + "\t" + listField(r.output);
+            for (const input::RuleOption& option : input::changedRuleOptions(r.options))
+                line += "\t" + option.key + "=" + listField(option.value);
+            line += "\n";
             std::fputs(line.c_str(), stdout);
         }
         return 0;
     }
 
     int add() {
+        std::vector<std::string> allowed = {"--match", "--device", "--controls", "--output"};
+        for (const input::RuleOptionKind& kind : input::ruleOptionKinds())
+            allowed.push_back("--" + std::string(kind.key));
         std::vector<std::pair<std::string, std::string>> given;
-        if (auto why =
-                readOptions(args_, 1, {"--match", "--device", "--controls", "--output"}, given);
-            !why.empty())
-            return fail({2, why});
+        if (auto why = readOptions(args_, 1, allowed, given); !why.empty()) return fail({2, why});
         input::OutputRule rule;
         bool hasOutput = false;
         for (const auto& [name, value] : given) {
@@ -138,6 +140,11 @@ private:
                 const auto mode = input::controlModeOf(value);
                 if (!mode) return fail({2, "--controls wants keep, drop or name"});
                 rule.controls = *mode;
+            }
+            if (const auto* kind = input::ruleOptionKind(std::string_view(name).substr(2))) {
+                input::RuleOptionParse option = input::parseRuleOption(kind->key, value);
+                if (!option.option) return fail({2, name + " wants " + std::string(kind->wants)});
+                rule.options.push_back(std::move(*option.option));
             }
         }
         if (!hasOutput) return fail({2, "--output TEMPLATE is needed (it may be empty)"});

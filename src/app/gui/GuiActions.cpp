@@ -1,4 +1,4 @@
-// Menu and click handlers: fetch all, port change, update check, help, about,
+// Menu and click handlers: fetch all, port change, the pace, update check, help, about,
 // status-bar clicks, the connection code's address, the exit broadcast.
 #include <QPointer>
 #include <QRandomGenerator>
@@ -11,6 +11,7 @@
 #include "app/gui/StatusStrip.h"
 #include "app/gui/UiTexts.h"
 #include "app/gui/UpdateCheck.h"
+#include "input/Pace.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsState.h"
@@ -60,6 +61,20 @@ void GuiShell::changePort() {
                              QStringLiteral("：") + QString::fromStdString(choice.failure) +
                              utf8(ui::kPortStays) + QString::number(receiver_->state().port),
                          BoxIcon::Warning);
+}
+
+void GuiShell::choosePace() {
+    const auto typed = dialogs_.textInput(fromGbk(input::paceBoxTitle()),
+                                          fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
+    if (!typed) return;
+    const input::PaceEntry entry = input::enterPace(toGbk(*typed));
+    if (entry.refusal) {
+        dialogs_.message(fromGbk(entry.refusal->title), fromGbk(entry.refusal->text),
+                         BoxIcon::Information);
+        return;
+    }
+    receiver_->state().paceMs = *entry.paceMs;
+    writeSetting(settings::WriteName::pace);
 }
 
 void GuiShell::statusPressed(int x) {

@@ -133,6 +133,7 @@ void GuiShell::connectWindow() {
             [this] { writeSetting(settings::WriteName::knownDevicesOnly); });
     connect(&window_, &MainWindow::fetchAllWanted, this, &GuiShell::fetchAll);
     connect(&window_, &MainWindow::portChangeWanted, this, &GuiShell::changePort);
+    connect(&window_, &MainWindow::paceWanted, this, &GuiShell::choosePace);
     connect(&window_, &MainWindow::helpWanted, this, &GuiShell::showHelp);
     connect(&window_, &MainWindow::aboutWanted, this, &GuiShell::showAbout);
     connect(&window_, &MainWindow::codeClicked, this, &GuiShell::codeClicked);

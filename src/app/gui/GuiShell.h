@@ -85,6 +85,8 @@ public:
     // Menu and click handlers (public for tests).
     void fetchAll();
     void changePort();
+    // "输入间隔…": asks for the pace in ms; refused unless 0..200.
+    void choosePace();
     void showHelp();
     void showAbout();
     void statusPressed(int x);

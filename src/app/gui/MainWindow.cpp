@@ -118,6 +118,8 @@ void MainWindow::buildMenus() {
     a.outputRules = item(settings, "输出规则…");
     connect(a.outputRules, &QAction::triggered, this, &MainWindow::outputRulesWanted);
 #endif
+    a.pace = item(settings, "输入间隔…");
+    connect(a.pace, &QAction::triggered, this, &MainWindow::paceWanted);
     settings->addSeparator();
     a.help = item(settings, "帮助");
     connect(a.changePort, &QAction::triggered, this, &MainWindow::portChangeWanted);

@@ -70,6 +70,7 @@ public:
         QAction* deviceNames = nullptr;     // 定义来源代号
         QAction* autostart = nullptr;       // 开机启动 (tick)
         QAction* outputRules = nullptr;     // 输出规则… (only with the output rules)
+        QAction* pace = nullptr;            // 输入间隔…
         QAction* help = nullptr;            // 帮助
         QAction* checkTool = nullptr;       // 检测所给条码是否扫描
     };
@@ -117,6 +118,7 @@ signals:
     void recordPanelToggled();
     void deviceNamesWanted();  // "定义来源代号"
     void outputRulesWanted();  // "输出规则…"
+    void paceWanted();         // "输入间隔…"
 
 protected:
     void closeEvent(QCloseEvent* event) override;

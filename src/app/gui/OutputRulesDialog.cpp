@@ -140,7 +140,13 @@ OutputRulesDialog::OutputRulesDialog(const std::vector<input::OutputRule>& rules
 
 void OutputRulesDialog::setRow(int row, const input::OutputRule& rule) {
     const QSignalBlocker quiet(table_);
-    table_->setItem(row, kMatch, new QTableWidgetItem(QString::fromStdString(rule.match)));
+    auto* match = new QTableWidgetItem(QString::fromStdString(rule.match));
+    // The rule's options have no column; they ride along with the row so saving keeps them.
+    QStringList options;
+    for (const input::RuleOption& option : rule.options)
+        options << QString::fromStdString(option.key) << QString::fromStdString(option.value);
+    match->setData(Qt::UserRole, options);
+    table_->setItem(row, kMatch, match);
     table_->setItem(row, kDevice, new QTableWidgetItem(QString::fromStdString(rule.device)));
     table_->setItem(row, kOutput, new QTableWidgetItem(QString::fromStdString(rule.output)));
     auto* modes = new QComboBox(table_);
@@ -159,6 +165,11 @@ std::vector<input::OutputRule> OutputRulesDialog::rules() const {
         rule.output = cellText(table_, row, kOutput).toStdString();
         if (auto* modes = qobject_cast<QComboBox*>(table_->cellWidget(row, kControls)))
             rule.controls = kModes[std::max(0, modes->currentIndex())];
+        if (const QTableWidgetItem* match = table_->item(row, kMatch)) {
+            const QStringList options = match->data(Qt::UserRole).toStringList();
+            for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+                rule.options.push_back({options[i].toStdString(), options[i + 1].toStdString()});
+        }
         out.push_back(std::move(rule));
     }
     return out;

@@ -41,6 +41,7 @@ Menus buildMenus(bool outputRules) {
     item(m.settings, kDeviceNames, L"定义来源代号");
     item(m.settings, kAutostart, L"开机启动");
     if (outputRules) item(m.settings, kOutputRules, L"输出规则…");
+    item(m.settings, kPace, L"输入间隔…");
     separator(m.settings);
     item(m.settings, kHelp, L"帮助");
 

@@ -1,4 +1,4 @@
-// Menu and click handlers of the Windows window: fetch all, port change, help,
+// Menu and click handlers of the Windows window: fetch all, port change, the pace, help,
 // about, the connection code's address, status-bar clicks, web addresses.
 #include "app/win32/Win32Shell.h"
 // After windows.h, which it needs.
@@ -9,7 +9,9 @@
 #include "app/win32/AboutWindow.h"
 #include "app/win32/ChineseButtons.h"
 #include "app/win32/ControlText.h"
+#include "app/win32/InputBox.h"
 #include "app/win32/StatusBar.h"
+#include "input/Pace.h"
 #include "receiver/Receiver.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsState.h"
@@ -58,6 +60,20 @@ void Win32Shell::changePort() {
                    L"端口更换失败，无法监听端口" + std::to_wstring(choice.port) + L"：" +
                        wide(choice.failure) + L"\r\n仍在使用端口" + now,
                    MB_ICONWARNING);
+}
+
+void Win32Shell::choosePace() {
+    const auto typed = inputBox(window_.handle(), fromGbk(input::paceBoxTitle()),
+                                fromGbk(input::paceBoxValue(receiver_->state().paceMs)));
+    if (!typed) return;
+    const input::PaceEntry entry = input::enterPace(toGbk(*typed));
+    if (entry.refusal) {
+        messageBox(window_.handle(), fromGbk(entry.refusal->title), fromGbk(entry.refusal->text),
+                   MB_ICONINFORMATION);
+        return;
+    }
+    receiver_->state().paceMs = *entry.paceMs;
+    writeSetting(settings::WriteName::pace);
 }
 
 void Win32Shell::showHelp() {

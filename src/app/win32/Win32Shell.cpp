@@ -194,6 +194,9 @@ void Win32Shell::menu(int id) {
         case kChangePort:
             changePort();
             break;
+        case kPace:
+            choosePace();
+            break;
         case kAbout:
             showAbout();
             break;

@@ -125,6 +125,8 @@ private:
     void carryOut(const input::PanelChange& change);
     void fetchAll();
     void changePort();
+    // "输入间隔…": asks for the pace in ms; refused unless 0..200.
+    void choosePace();
     void showHelp();
     void showAbout();
     void toggleAutostart();

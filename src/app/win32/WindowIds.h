@@ -61,6 +61,7 @@ enum MenuId : int {
     kOutputRules,        // 输出规则… (only with the output rules)
     kHelp,               // 帮助
     kCheckTool,          // 检测所给条码是否扫描
+    kPace,               // 输入间隔…
 };
 
 }  // namespace korvel::app::win32
