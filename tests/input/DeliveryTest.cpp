@@ -621,9 +621,9 @@ TEST_F(RecordedDelivery, ABarcodeOverTheLimitIsNeitherMatchedNorTypedCountingCha
     int matched = 0;
     std::vector<std::string> errors;
     delivery.onError([&](const std::string& e) { errors.push_back(e); });
-    delivery.setOutputChooser([&](const ScanInput&) -> std::optional<OutputSequence> {
+    delivery.setOutputChooser([&](const ScanInput&) -> std::optional<ChosenOutput> {
         ++matched;
-        return OutputSequence{OutputStep::keyStep(9)};
+        return ChosenOutput{OutputSequence{OutputStep::keyStep(9)}};
     });
     delivery.setOptions({true, false, false, 13});
     for (const auto& row : rows) {
